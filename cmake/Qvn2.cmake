@@ -1,0 +1,13 @@
+# qvn2_add_test(NAME DIR LIBS...): one GoogleTest binary from every .cpp in
+# DIR, registered with CTest test by test. Skipped while DIR has no sources.
+function(qvn2_add_test name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVN2_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
