@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 dir=build opts=()
 if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan opts=(-DQVN2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  dir=build-asan opts=(-DQVN2_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 bash scripts/build.sh "$dir" "${opts[@]}"
 export QT_QPA_PLATFORM=offscreen
