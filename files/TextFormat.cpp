@@ -34,9 +34,8 @@ bool ParseDecimal(const char* text, long long* value, const char** end) {
     const long long limit = 1LL << 62;
     long long v = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        if (v < limit) v = v * 10 + (*p - '0');
+        v = v <= (limit - 9) / 10 ? v * 10 + (*p - '0') : limit;
     }
-    if (v > limit) v = limit;
     *value = negative ? -v : v;
     if (end) *end = p;
     return true;
