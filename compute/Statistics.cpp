@@ -101,10 +101,13 @@ int CAreaCalculator::CityStatistics(std::string* text) {
     Range nearestRange;
     int64_t nearestSum = 0;
     for (int i = 1; i <= n; ++i) {
+        // The list is sorted: the first non-zero distance is the nearest city.
         const CandidateList& list = cityList(i);
         for (int e = 0; e < list.count; ++e) {
-            int d = list.entries[e].dist;
-            if (d != 0 && d < nearest[i]) nearest[i] = d;
+            if (list.entries[e].dist != 0) {
+                nearest[i] = list.entries[e].dist;
+                break;
+            }
         }
         nearestRange.Add(nearest[i]);
         nearestSum += nearest[i];

@@ -180,7 +180,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "    City  3, dist 5.82\r\n"
                    "City 3, sum of distances to other cities: 15.64\r\n"
                    "City 3, number of neighbour cities 1.\r\n"
-                   "    City  2, dist 5.82\r\n"}),
+                   "    City  2, dist 5.82\r\n"},
+        // Cities more than 99.99 apart: the minimum is the true one, not a
+        // starting value, and the lines still carry their marker.
+        ReportCase{"NearestBeyond9999",
+                   {std::string(50, '.') + "A" + std::string(100, '.') + "B" + std::string(50, '.')},
+                   {50, 10, 3},
+                   "City statistics\r\n"
+                   "\r\n"
+                   "Map Radius (maximal distance from land to city) 50.00\r\n"
+                   "\r\n"
+                   "Distance between nearest cities:\r\n"
+                   "Min: 101.00, Max: 101.00, Average 101.00\r\n"
+                   "\r\n"
+                   "Number of neighbour cities (neighbour distance 106.00):\r\n"
+                   "Min: 1, Max: 1, Average 1.00\r\n"
+                   "\r\n"
+                   "Maximum sum of distances to other cities: 101.00\r\n"
+                   "\r\n"
+                   "City 1, sum of distances to other cities: 101.00\r\n"
+                   "City 1, number of neighbour cities 1.\r\n"
+                   "    City  2, dist 101.00 (Min)\r\n"
+                   "City 2, sum of distances to other cities: 101.00\r\n"
+                   "City 2, number of neighbour cities 1.\r\n"
+                   "    City  1, dist 101.00 (Min)\r\n"}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST(VillageStatisticsText, MatchesWholeReport) {
