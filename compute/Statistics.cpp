@@ -55,8 +55,9 @@ int CAreaCalculator::CityStatistics(std::string* text) {
         *text = "Objects on map are not connected.";
         return 0;
     }
-    ResetCells();
-    ResetCityStates();
+    // The reports read nothing but the candidate lists, so clearing the lists
+    // is all the reset they need (the allocation states play no part).
+    ClearAllLists();
     int mapRadius = 0;
     if (!FindCoverRadius(&mapRadius)) {
         *text = "Can't calculate map radius";
@@ -75,7 +76,7 @@ int CAreaCalculator::CityStatistics(std::string* text) {
     std::vector<int64_t> sum(n + 1, 0);
     int64_t maxSum = 0;
     for (int i = 1; i <= n; ++i) {
-        ResetCells();
+        ClearAllLists();
         SpreadCity(i, static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{kStepDiagonal} * n * quota)));
         for (int k = 1; k <= n; ++k) {
             int d = 0;
@@ -86,24 +87,27 @@ int CAreaCalculator::CityStatistics(std::string* text) {
     }
 
     // Spread every city far enough that each city cell sees another city.
-    ResetCells();
+    ClearAllLists();
     for (int radius = 2 * mapRadius + 100;; radius += 100) {
         if (radius > kStepDiagonal * quota) return 0;
         for (int i = 1; i <= n; ++i) SpreadCity(i, radius);
         bool alone = false;
         for (int i = 1; i <= n && !alone; ++i) alone = cityList(i).count <= 1;
         if (!alone) break;
-        ResetCells();
+        ClearAllLists();
     }
 
     std::vector<int> nearest(n + 1, kNoDistance);
     Range nearestRange;
     int64_t nearestSum = 0;
     for (int i = 1; i <= n; ++i) {
+        // The list is sorted: the first non-zero distance is the nearest city.
         const CandidateList& list = cityList(i);
         for (int e = 0; e < list.count; ++e) {
-            int d = list.entries[e].dist;
-            if (d != 0 && d < nearest[i]) nearest[i] = d;
+            if (list.entries[e].dist != 0) {
+                nearest[i] = list.entries[e].dist;
+                break;
+            }
         }
         nearestRange.Add(nearest[i]);
         nearestSum += nearest[i];
@@ -190,9 +194,7 @@ int CAreaCalculator::VillageStatistics(std::string* text) {
         // The figures are averages over exactly villPerCity villages.
         if (static_cast<int>(f.villages.size()) != perCity || cityStates[i].absent) return 0;
 
-        ResetSubAreaStates(i);
-        ResetSubAreaCells(i);
-        SpreadSubAreas(i, radius);
+        SpreadSubAreas(i, radius);  // starts from cleared lists
 
         Range cityCV;
         int64_t cvTotal = 0, vvTotal = 0;
