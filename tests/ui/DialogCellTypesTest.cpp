@@ -69,19 +69,24 @@ TEST(DialogCellTypesTest, OptionalRowsAppearWithTheirKinds) {
     }
     EXPECT_EQ(LabelText(plain, 1071), "1 (0.04%)");
 
-    // A swamp without desert takes the first row below the passes; the
-    // dialog grows by that row and the Close button moves below it.
+    // Deserts and swamps take free rows of the passable column: the forest
+    // row when there is no forest, then one below the passes, for which the
+    // dialog grows and the Close button moves down.
     CCellTypesDlg swampy(FakeTile);
+    swampy.SetValueText(kCellStatDeserts, QStringLiteral("5 (0.50%)"));
     swampy.SetValueText(kCellStatSwamps, QStringLiteral("7 (1.00%)"));
     swampy.SetValueText(kCellStatPasses, QStringLiteral("2 (0.10%)"));
     OpenDialog(swampy);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Shown(swampy, kSwamp[i]));
         EXPECT_TRUE(Shown(swampy, kPass[i]));
-        EXPECT_FALSE(Shown(swampy, kDesert[i]));
+        EXPECT_TRUE(Shown(swampy, kDesert[i]));
+        EXPECT_FALSE(Shown(swampy, kForest[i]));
     }
     const CDialogUnits& u = swampy.Units();
+    EXPECT_EQ(swampy.Control(1051)->y(), u.ToPixelsY(70));
     EXPECT_EQ(swampy.Control(1048)->y(), u.ToPixelsY(130));
+    EXPECT_EQ(swampy.Control(1058)->y(), u.ToPixelsY(100));
     EXPECT_GT(swampy.height(), plain.height());
     const QWidget* close = swampy.Control(kIdOk);
     EXPECT_GE(close->y(), swampy.Control(1072)->geometry().bottom());

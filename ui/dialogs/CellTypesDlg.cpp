@@ -78,8 +78,8 @@ CCellTypesDlg::CCellTypesDlg(TileSource tiles, QWidget* parent)
     AddStatic(1055, QStringLiteral("Mountain passes"), 158, 100, 38, 20, kRowAlign)
         ->setWordWrap(true);
     AddStatic(1069, QString(), 196, 100, 55, 20, kRowAlign);
-    // Deserts and swamps take rows below the passes, in the same column; the
-    // dialog grows to hold the ones the map has (see OnInitDialog).
+    // Deserts and swamps have no place of their own: OnInitDialog moves the
+    // ones the map has to free rows of this column.
     AddPicture(1051, 136, kFirstExtraRowY, 21, 20);
     AddStatic(1052, QStringLiteral("Deserts"), 158, kFirstExtraRowY, 38, 20, kRowAlign);
     AddStatic(1073, QString(), 196, kFirstExtraRowY, 53, 20, kRowAlign);
@@ -140,19 +140,29 @@ void CCellTypesDlg::OnInitDialog() {
             picture->setPixmap(tiles_(code));
         }
     }
+    auto shown = [this](const OptionalRow& r) {
+        return !ControlAs<QLabel>(r.valueId)->text().isEmpty();
+    };
     for (const OptionalRow& r : {kForestRow, kMountainRow, kPassRow})
-        ShowRow(r.pictureId, r.labelId, r.valueId,
-                !ControlAs<QLabel>(r.valueId)->text().isEmpty());
-    // Desert and swamp rows stack below the passes; each one shown makes
-    // the "Passable" group and the dialog one row taller.
-    int extra = 0;
+        ShowRow(r.pictureId, r.labelId, r.valueId, shown(r));
+    // Deserts and swamps take the free rows of the "Passable" column: those
+    // of forests and passes when the map has none, then new rows below,
+    // each of which makes the group and the dialog one row taller.
+    QList<int> freeRows;
+    if (!shown(kForestRow)) freeRows.append(70);
+    if (!shown(kPassRow)) freeRows.append(100);
+    freeRows.append(kFirstExtraRowY);
+    freeRows.append(kFirstExtraRowY + kRowPitch);
+    int lowest = 100;
     for (const OptionalRow& r : {kDesertRow, kSwampRow}) {
-        const bool shown = !ControlAs<QLabel>(r.valueId)->text().isEmpty();
-        ShowRow(r.pictureId, r.labelId, r.valueId, shown);
-        if (!shown) continue;
-        MoveRow(r.pictureId, r.labelId, r.valueId, kFirstExtraRowY + extra * kRowPitch);
-        ++extra;
+        const bool visible = shown(r);
+        ShowRow(r.pictureId, r.labelId, r.valueId, visible);
+        if (!visible) continue;
+        const int y = freeRows.takeFirst();
+        MoveRow(r.pictureId, r.labelId, r.valueId, y);
+        lowest = qMax(lowest, y);
     }
+    const int extra = (lowest - 100) / kRowPitch;
     const int grow = extra * kRowPitch;
     passableGroup_->setGeometry(Units().ToPixels(136, 27, 119, kPassableGroupHeight + grow));
     close_->setGeometry(Units().ToPixels(102, kCloseY + grow, 56, 14));
