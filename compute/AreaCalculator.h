@@ -1,0 +1,213 @@
+// The working copy of a map for one dominion computation, statistics report
+// or connectivity check: a node per stored cell with a short sorted list of
+// the nearest objects that reached it, and a state record per city and
+// village. A calculator lives for one command; it changes the map only
+// through the map's ownership and editing operations.
+//
+// Positions inside the calculator are storage indices (column, row) =
+// (x - left, top - y), as CGameMap::CellIndex gives them. Distances are in
+// hundredths of a cell step: 100 to a side neighbour, 141 to a diagonal one.
+//
+// Results follow the map's convention: 1 for success, 0 for refusal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/GameMap.h"
+#include "model/Progress.h"
+
+// Distance cost of one step.
+constexpr int kStepStraight = 100;
+constexpr int kStepDiagonal = 141;
+
+struct Candidate {
+    uint8_t fixed = 0;  // 1: the object is full and takes no more cells
+    int16_t key = 0;
+    int32_t dist = 9999;  // 32-bit so that long paths on large maps fit
+};
+
+class CandidateList {
+public:
+    static constexpr int kCapacity = 24;
+
+    // Offers (key, dist); the only way entries enter a list. Keeps the list
+    // sorted by distance, newer entries after older ones of equal distance.
+    // Returns 1 when the key was new (entered or dropped for lack of room),
+    // 0 when the key was already in the list.
+    int Offer(int key, int dist);
+    // 1 and the entry's distance when the key is in the list (fixed or not).
+    int Find(int key, int* dist) const;
+    // Key of the first entry whose fixed flag is clear (of the first entry at
+    // all with includeFixed); 0 when none.
+    int FirstOpen(int includeFixed) const;
+    // The same rule, second qualifying entry: 1 with its key and distance.
+    int SecondOpen(int* key, int* dist, int includeFixed) const;
+    // Sets the fixed flag of the key's entry; 1 when found.
+    int Fix(int key);
+    // Removes every entry whose key lies in low..high, keeping the order.
+    void RemoveKeys(int low, int high);
+    void Clear() {
+        count = 0;
+        openCount = 0;
+    }
+
+    int16_t count = 0;      // entries in use, 0..24
+    int16_t openCount = 0;  // entries in use whose fixed flag is clear
+    Candidate entries[kCapacity];
+};
+
+struct AreaNode {
+    CandidateList candidates;
+    int16_t city = 0;     // -1: not passable; 0: no owner city; else the city
+    int16_t subArea = 0;  // owning village, or -city for a city's central part
+    uint8_t mark = 0;     // 0, 1, or 17 (committed in the current pass)
+    int32_t component = 0;  // land component label; 0 when not passable
+};
+
+struct ObjectState {
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t assigned = 0;
+    int32_t open = 1;
+    int32_t ownerCity = 0;  // villages: the owning city; 0 for a city
+    int32_t absent = 1;     // 1 when the table entry is free
+};
+
+class CAreaCalculator {
+public:
+    explicit CAreaCalculator(CGameMap* map);
+    ~CAreaCalculator();
+    CAreaCalculator(const CAreaCalculator&) = delete;
+    CAreaCalculator& operator=(const CAreaCalculator&) = delete;
+
+    // ---- Grid access --------------------------------------------------------
+    int InGrid(int column, int row) const {
+        return column >= 0 && column < columns && row >= 0 && row < rows;
+    }
+    int NodeIndex(int column, int row) const { return column * rows + row; }
+    AreaNode& Node(int column, int row) { return nodes[column * rows + row]; }
+    const AreaNode& Node(int column, int row) const { return nodes[column * rows + row]; }
+    // Map coordinates of a storage position.
+    int CellX(int column) const { return map->left + column; }
+    int CellY(int row) const { return map->top - row; }
+    // The whole dominion of a city: its own cells and its villages' cells.
+    int CityQuota() const { return map->areaPerCity + map->villPerCity * map->areaPerVill; }
+
+    // Clears the list of every node of the grid.
+    void ClearAllLists();
+    // Clears the lists of columns 1..columns-1 and rows 1..rows-1.
+    void ClearInnerLists();
+
+    // ---- Distance spreads ---------------------------------------------------
+    // Offers (key, d) to every cell within maxDist of the start over passable
+    // cells ((key, 0) to the start). 1 when at least `need` cells, the start
+    // included, were reached.
+    int SpreadFrom(int column, int row, int maxDist, int key, int need);
+    int SpreadCity(int c, int maxDist);
+    int SpreadVillage(int v, int maxDist);
+    // Offers (key, d) to every cell whose node city equals ownerCity, d being
+    // the path distance inside those cells; no limit. Always 1.
+    int SpreadInArea(int column, int row, int key, int ownerCity);
+    // Every city spread to `radius`, then straight-line offers of every city
+    // to the passable cells outside the main component.
+    void SpreadAllCities(int radius);
+    // Clears every list; spreads city c's villages and its centre (key -c),
+    // then their straight-line offers outside the main component.
+    void SpreadSubAreas(int c, int radius);
+    // Smallest radius (1000, 1500, .. 5000) at which every city reaches its
+    // quota and every main-component cell has a candidate. 1 when found.
+    int FindCoverRadius(int* mapRadius);
+
+    int OwnedNeighbours(int c, int column, int row) const;
+    int OwnedNeighboursSub(int s, int column, int row) const;
+
+    // ---- Land connectivity ----------------------------------------------------
+    // Labels the land components (8-neighbourhood) in scan order and sets
+    // mainComponent. 1 when every city and village stands in one component.
+    int CheckConnected();
+    // Marks the cells of `city` that hang together with the start cell, and
+    // every passable cell outside the main component.
+    void FloodArea(int column, int row, int city);
+    void MarkConnectedCells();
+    // 1 for a passable, unmarked cell with an owner (after MarkConnectedCells).
+    int IsDetachedCell(int column, int row) const;
+
+    // ==== Computations defined in other files ==================================
+    // The members of this section belong to the dominion computations and the
+    // statistics; their owners may add private helpers here.
+
+    // ---- City areas ---------------------------------------------------
+    int CalcCityAreas(const char** error, ProgressCallback progress, void* userData);
+    void ResetCityStates();
+    void ResetCells();
+    void FixEverywhere(int c);
+    // 1 when this assignment fills city c.
+    int AssignToCity(int c, int column, int row);
+    // 0 when a pre-assigned cell cannot be placed.
+    int CommitMarked(int all);
+
+    // ---- Village placement ---------------------------------------------
+    int PlaceVillages(const char** error, ProgressCallback progress, void* userData);
+
+    // ---- Village areas ----------------------------------------------------
+    int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData);
+    int CalcVillageAreasOfCity(int c);
+    int ImproveVillageAreas();
+    void ResetSubAreaStates(int c);
+    void ResetSubAreaCells(int c);
+    void FixInCity(int c, int key);
+    // 1 when this assignment fills sub-area s (s < 0: city -s's centre).
+    int AssignToSubArea(int c, int s, int column, int row);
+    void SetCellSubArea(int s, int column, int row);
+    int CommitMarkedSubAreas(int c, int all);
+    int FindVillageRadius(int c, int* radius);
+
+    // ---- City area improvement -------------------------------------------
+    int ImproveCityAreas(ProgressCallback progress, void* userData);
+    int RemoveIsolatedCells(ProgressCallback progress, void* userData);
+    void SetCellCity(int c, int column, int row);
+
+    // ---- Statistics ---------------------------------------------------
+    // Append the report to *text; 0 on failure (text may hold a message).
+    int CityStatistics(std::string* text);
+    int VillageStatistics(std::string* text);
+
+    // Holds a formatted failure text that an `error` result points at.
+    std::string errorText;
+
+    // ==== Data ===================================================================
+    CGameMap* map = nullptr;  // not owned
+    std::vector<AreaNode> nodes;  // columns x rows, index column * rows + row
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::vector<ObjectState> cityStates;     // maxCities + 1, [0] unused
+    int16_t cityCount = 0;
+    std::vector<ObjectState> villageStates;  // maxVillages + 1, [0] unused
+    int16_t villageCount = 0;
+    int32_t openCities = 0;
+    int32_t assignedCells = 0;
+    int32_t openSubAreas = 0;
+    // Scratch distances of the spreads, index column * rows + row. Holds
+    // kUnreached everywhere between spreads; a spread restores the cells it
+    // touched, so its cost follows the cells it reaches.
+    std::vector<int32_t> distanceGrid;
+    int32_t finalRadius = 0;
+    int32_t mainComponent = 0;
+
+private:
+    static constexpr int32_t kUnreached = 999999;
+    // areaCity < -1: no area limit (SpreadFrom); else only nodes whose city
+    // equals areaCity are entered (SpreadInArea). Returns the reached count.
+    int Spread(int column, int row, int maxDist, int key, int areaCity);
+    void OfferStraightLine(int key, int column, int row);
+    void FloodFrom(int column, int row, int city);
+    void MarkOutsideMain();
+
+    std::vector<int32_t> touched;        // cells with a distance in this spread
+    std::vector<int32_t> buckets[3];     // bucket queue of the spread search
+    std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
+    uint32_t visitGeneration = 0;
+    std::vector<int32_t> floodQueue;
+};
