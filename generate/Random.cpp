@@ -23,5 +23,7 @@ double NextRandom() {
 
 int RandomRange(int lo, int hi) {
     double r = NextRandom();
-    return lo + static_cast<int>(std::floor(r * (static_cast<double>(hi) - lo + 1)));
+    // Add in double precision: the offset alone can exceed int for a range
+    // that spans most of int, while lo + offset never leaves [lo, hi].
+    return static_cast<int>(lo + std::floor(r * (static_cast<double>(hi) - lo + 1)));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "generate/Random.h"
 
 TEST(Random, SequenceFromSeed) {
@@ -38,4 +40,12 @@ TEST(Random, RangeStaysInsideAndAdvances) {
         ASSERT_GE(v, -3);
         ASSERT_LE(v, 4);
     }
+}
+
+TEST(Random, RangeOverTheWholeIntRange) {
+    // This seed makes the next state 0xffffffff, the largest fraction below 1.
+    SeedRandom(3986349498.0);
+    EXPECT_EQ(RandomRange(INT_MIN, INT_MAX), INT_MAX);
+    SeedRandom(3986349498.0);
+    EXPECT_EQ(RandomRange(-5, 5), 5);
 }
