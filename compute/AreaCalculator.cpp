@@ -1,0 +1,330 @@
+#include "compute/AreaCalculator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+// ---- CandidateList ----------------------------------------------------------
+
+int CandidateList::Offer(int key, int dist) {
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].key != key) continue;
+        if (entries[i].dist <= dist) return 0;
+        entries[i].dist = dist;
+        // One bubble pass towards the front; equal distances stay behind.
+        for (int j = i - 1; j >= 0; --j) {
+            if (entries[j].dist > entries[j + 1].dist) std::swap(entries[j], entries[j + 1]);
+        }
+        return 0;
+    }
+    int p = 0;
+    while (p < count && entries[p].dist <= dist) ++p;
+    if (count == kCapacity) {
+        if (p == kCapacity) return 1;
+        count = kCapacity - 1;
+        --openCount;
+    }
+    for (int i = count; i > p; --i) entries[i] = entries[i - 1];
+    entries[p].fixed = 0;
+    entries[p].key = static_cast<int16_t>(key);
+    entries[p].dist = dist;
+    ++count;
+    ++openCount;
+    return 1;
+}
+
+int CandidateList::Find(int key, int* dist) const {
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].key == key) {
+            if (dist) *dist = entries[i].dist;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CandidateList::FirstOpen(int includeFixed) const {
+    for (int i = 0; i < count; ++i) {
+        if (includeFixed || !entries[i].fixed) return entries[i].key;
+    }
+    return 0;
+}
+
+int CandidateList::SecondOpen(int* key, int* dist, int includeFixed) const {
+    int seen = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!includeFixed && entries[i].fixed) continue;
+        if (seen++ == 0) continue;
+        if (key) *key = entries[i].key;
+        if (dist) *dist = entries[i].dist;
+        return 1;
+    }
+    return 0;
+}
+
+int CandidateList::Fix(int key) {
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].key != key) continue;
+        if (!entries[i].fixed) {
+            entries[i].fixed = 1;
+            --openCount;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void CandidateList::RemoveKeys(int low, int high) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].key >= low && entries[i].key <= high) continue;
+        if (kept != i) entries[kept] = entries[i];
+        ++kept;
+    }
+    count = static_cast<int16_t>(kept);
+    openCount = static_cast<int16_t>(kept);
+}
+
+// ---- Construction ---------------------------------------------------------------
+
+CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
+    columns = map->columns;
+    rows = map->rows;
+    nodes.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), AreaNode());
+
+    cityCount = static_cast<int16_t>(map->cityCount);
+    cityStates.assign(static_cast<size_t>(map->maxCities) + 1, ObjectState());
+    for (int i = 1; i <= map->maxCities; ++i) {
+        ObjectState& s = cityStates[i];
+        s.assigned = 0;
+        s.open = 1;
+        s.ownerCity = 0;
+        int x = 0, y = 0;
+        if (map->GetCityPos(i, &x, &y)) {
+            map->CellIndex(x, y, &s.column, &s.row);
+            s.absent = 0;
+        } else {
+            s.absent = 1;
+        }
+    }
+
+    villageCount = static_cast<int16_t>(map->villageCount);
+    villageStates.assign(static_cast<size_t>(map->maxVillages) + 1, ObjectState());
+    for (int j = 1; j <= map->maxVillages; ++j) {
+        ObjectState& s = villageStates[j];
+        s.assigned = 0;
+        s.open = 1;
+        int x = 0, y = 0;
+        if (map->GetVillagePos(j, &x, &y)) {
+            map->CellIndex(x, y, &s.column, &s.row);
+            s.absent = 0;
+            int city = 0;
+            s.ownerCity = map->GetOwners(x, y, &city, nullptr) ? city : 0;
+        } else {
+            s.absent = 1;
+            s.ownerCity = 0;
+        }
+    }
+
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            AreaNode& node = Node(column, row);
+            const int x = CellX(column), y = CellY(row);
+            if (map->IsGround(x, y) && map->IsPassable(x, y)) {
+                const MapCell& cell = map->CellAt(x, y);
+                node.city = static_cast<int16_t>(cell.city);
+                node.subArea = static_cast<int16_t>(cell.village);
+                if (cell.village != 0 && cell.city == 0 && cell.village > 0 &&
+                    cell.village <= map->maxVillages) {
+                    node.city = static_cast<int16_t>(villageStates[cell.village].ownerCity);
+                }
+            } else {
+                node.city = -1;
+                node.subArea = 0;
+            }
+        }
+    }
+    mainComponent = 0;
+}
+
+CAreaCalculator::~CAreaCalculator() = default;
+
+void CAreaCalculator::ClearAllLists() {
+    for (AreaNode& node : nodes) node.candidates.Clear();
+}
+
+void CAreaCalculator::ClearInnerLists() {
+    for (int column = 1; column < columns; ++column) {
+        for (int row = 1; row < rows; ++row) Node(column, row).candidates.Clear();
+    }
+}
+
+// ---- Spreads ------------------------------------------------------------------------
+
+// An exact shortest-path search with a three-bucket queue (bucket width 100,
+// the cheapest step): a cell taken from the current bucket can no longer be
+// improved, so it is settled and offered at once. Every cell gets exactly one
+// offer of this key, so the order of the offers does not change any list.
+int CAreaCalculator::Spread(int column, int row, int maxDist, int key, int areaCity) {
+    if (!InGrid(column, row)) return 0;
+    const int32_t cellCount = columns * rows;
+    if (static_cast<int32_t>(distanceGrid.size()) != cellCount) {
+        distanceGrid.assign(static_cast<size_t>(cellCount), kUnreached);
+    }
+    const bool inArea = areaCity != INT_MIN;
+    const int32_t start = NodeIndex(column, row);
+    nodes[start].candidates.Offer(key, 0);
+    distanceGrid[start] = 0;
+    touched.clear();
+    touched.push_back(start);
+    for (auto& b : buckets) b.clear();
+    buckets[0].push_back(start);
+    size_t pending = 1;
+    const int32_t offsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+    for (int current = 0; pending > 0; ++current) {
+        std::vector<int32_t>& bucket = buckets[current % 3];
+        // Steps cost at least one bucket width, so nothing is added to the
+        // bucket being walked.
+        for (size_t k = 0; k < bucket.size(); ++k) {
+            const int32_t index = bucket[k];
+            const int32_t d = distanceGrid[index];
+            if (d / 100 != current) continue;  // improved since it was queued
+            if (index != start) nodes[index].candidates.Offer(key, d);
+            for (const auto& o : offsets) {
+                const int32_t next = index + o[0] * rows + o[1];
+                if (next < 0 || next >= cellCount) continue;
+                const AreaNode& node = nodes[next];
+                if (node.city == -1 || (inArea && node.city != areaCity)) continue;
+                const int32_t nd = d + ((o[0] == 0 || o[1] == 0) ? kStepStraight : kStepDiagonal);
+                if (nd > maxDist) continue;
+                int32_t& g = distanceGrid[next];
+                if (g <= nd) continue;
+                if (g == kUnreached) touched.push_back(next);
+                g = nd;
+                buckets[(nd / 100) % 3].push_back(next);
+                ++pending;
+            }
+        }
+        pending -= bucket.size();
+        bucket.clear();
+    }
+    const int reached = static_cast<int>(touched.size());
+    for (int32_t index : touched) distanceGrid[index] = kUnreached;
+    touched.clear();
+    return reached;
+}
+
+int CAreaCalculator::SpreadFrom(int column, int row, int maxDist, int key, int need) {
+    return Spread(column, row, maxDist, key, INT_MIN) >= need;
+}
+
+int CAreaCalculator::SpreadInArea(int column, int row, int key, int ownerCity) {
+    Spread(column, row, INT_MAX - kStepDiagonal, key, ownerCity);
+    return 1;
+}
+
+int CAreaCalculator::SpreadCity(int c, int maxDist) {
+    if (c < 1 || c >= static_cast<int>(cityStates.size()) || cityStates[c].absent) return 0;
+    return SpreadFrom(cityStates[c].column, cityStates[c].row, maxDist, c, CityQuota());
+}
+
+int CAreaCalculator::SpreadVillage(int v, int maxDist) {
+    if (v < 1 || v >= static_cast<int>(villageStates.size()) || villageStates[v].absent) return 0;
+    return SpreadFrom(villageStates[v].column, villageStates[v].row, maxDist, v, map->areaPerVill);
+}
+
+// Straight-line offers of one object to every passable cell outside the main
+// component, which no path reaches.
+void CAreaCalculator::OfferStraightLine(int key, int column, int row) {
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            AreaNode& node = Node(c, r);
+            if (node.city == -1 || node.component == mainComponent) continue;
+            const double dc = c - column, dr = r - row;
+            node.candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
+        }
+    }
+}
+
+void CAreaCalculator::SpreadAllCities(int radius) {
+    for (int c = 1; c <= cityCount; ++c) SpreadCity(c, radius);
+    for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
+        if (cityStates[c].absent) continue;
+        OfferStraightLine(c, cityStates[c].column, cityStates[c].row);
+    }
+}
+
+void CAreaCalculator::SpreadSubAreas(int c, int radius) {
+    ClearAllLists();
+    if (c < 1 || c >= static_cast<int>(cityStates.size()) || cityStates[c].absent) return;
+    const int lastVillage = std::min<int>(villageCount, static_cast<int>(villageStates.size()) - 1);
+    for (int v = 1; v <= lastVillage; ++v) {
+        if (villageStates[v].ownerCity == c) SpreadVillage(v, radius);
+    }
+    const ObjectState& city = cityStates[c];
+    SpreadFrom(city.column, city.row, radius, -c, map->areaPerCity);
+    for (int v = 1; v <= lastVillage; ++v) {
+        const ObjectState& s = villageStates[v];
+        if (s.ownerCity == c && !s.absent) OfferStraightLine(v, s.column, s.row);
+    }
+    OfferStraightLine(-c, city.column, city.row);
+}
+
+int CAreaCalculator::FindCoverRadius(int* mapRadius) {
+    int maximum = 0;
+    for (int radius = 1000; radius < 5100; radius += 500) {
+        maximum = 0;
+        ClearAllLists();
+        int failed = 0;
+        for (int c = 1; c <= cityCount && !failed; ++c) {
+            if (c >= static_cast<int>(cityStates.size()) || cityStates[c].absent) continue;
+            if (!SpreadCity(c, radius)) failed = 1;
+        }
+        if (!failed) {
+            for (const AreaNode& node : nodes) {
+                if (node.city == -1 || node.component != mainComponent) continue;
+                const int key = node.candidates.FirstOpen(0);
+                int d = 0;
+                if (node.candidates.count == 0 || !node.candidates.Find(key, &d)) {
+                    failed = 1;
+                    break;
+                }
+                if (d > maximum) maximum = d;
+            }
+        }
+        if (!failed) {
+            if (mapRadius) *mapRadius = maximum;
+            return 1;
+        }
+    }
+    if (mapRadius) *mapRadius = maximum;
+    return 0;
+}
+
+int CAreaCalculator::OwnedNeighbours(int c, int column, int row) const {
+    if (!InGrid(column, row) || Node(column, row).city == -1) return 0;
+    static const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    int n = 0;
+    for (const auto& o : offsets) {
+        const int nc = column + o[0], nr = row + o[1];
+        if (!InGrid(nc, nr)) continue;
+        const AreaNode& node = Node(nc, nr);
+        if (node.city != -1 && node.city == c) ++n;
+    }
+    return n;
+}
+
+int CAreaCalculator::OwnedNeighboursSub(int s, int column, int row) const {
+    if (!InGrid(column, row) || Node(column, row).city == -1) return 0;
+    static const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    int n = 0;
+    for (const auto& o : offsets) {
+        const int nc = column + o[0], nr = row + o[1];
+        if (!InGrid(nc, nr)) continue;
+        const AreaNode& node = Node(nc, nr);
+        if (node.city != -1 && node.subArea == s) ++n;
+    }
+    return n;
+}

@@ -1,0 +1,255 @@
+// The game's rules for a playable map, and the smaller rule set for city
+// areas alone. Both only read the map; every finding becomes report text.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compute/AreaCalculator.h"
+#include "model/GameMap.h"
+
+namespace {
+
+// Appends one formatted line to the report, when there is one.
+void Append(std::string* report, const char* format, ...) {
+    if (!report) return;
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    *report += buffer;
+}
+
+const char* Verdict(int ok) { return ok ? "Check Ok.\r\n" : "Check Error.\r\n"; }
+
+// An owner number from the grid, mapped to 0 when it names no table entry
+// (only damaged data can hold such a number).
+int Owner(int number, int maximum) { return (number > 0 && number <= maximum) ? number : 0; }
+
+}  // namespace
+
+int CGameMap::CheckValidity(std::string* report) const {
+    // The calculator needs a writable map for its computations; the
+    // connectivity services used here only read it.
+    CAreaCalculator calculator(const_cast<CGameMap*>(this));
+    int result = 1;
+
+    Append(report, "Rule 0. All objects on map must be connected by land\r\n");
+    if (!calculator.CheckConnected()) {
+        Append(report, "Check Error.\r\n\r\n");
+        result = 0;
+    } else {
+        Append(report, "Check Ok.\r\n\r\n");
+    }
+
+    Append(report,
+           "Rule 0.2. All villages must be in connected city area,\r\n"
+           "Rule 0.3. (optional) All cells must be in connected city area.\r\n");
+    calculator.MarkConnectedCells();
+    int connectedOk = 1;
+    for (int i = 1; i <= maxVillages; ++i) {
+        const VillageRecord& v = villages[i];
+        if (v.number == 0 || v.ownerCity == 0) continue;
+        int column = 0, row = 0;
+        CellIndex(v.x, v.y, &column, &row);
+        if (calculator.IsDetachedCell(column, row)) {
+            Append(report, "Village %d are isolated from city %d\r\n", v.number, v.ownerCity);
+            connectedOk = 0;
+            result = 0;
+        }
+    }
+    for (int x = left + 1; x < right; ++x) {
+        for (int y = bottom + 1; y < top; ++y) {
+            int column = 0, row = 0;
+            CellIndex(x, y, &column, &row);
+            if (!calculator.IsDetachedCell(column, row)) continue;
+            const MapCell& cell = CellAt(x, y);
+            const int village = Owner(cell.village, maxVillages);
+            if (cell.city == 0 && (village == 0 || villages[village].ownerCity == 0)) continue;
+            Append(report, "Warning: Cell (%d,%d) are isolated from city %d\r\n", x, y,
+                   GetOwnerCity(x, y));
+        }
+    }
+    Append(report, connectedOk ? "Check Ok.\r\n\r\n" : "Check Error.\r\n\r\n");
+
+    std::vector<int> villagesOwned(static_cast<size_t>(maxCities) + 1, 0);
+    std::vector<int> cellsOwned(static_cast<size_t>(maxCities) + 1, 0);
+    std::vector<int> villageCells(static_cast<size_t>(maxVillages) + 1, 0);
+    int illegalFound = 0, illegalX = 0, illegalY = 0;
+    for (int x = left; x <= right; ++x) {
+        for (int y = bottom; y <= top; ++y) {
+            int mask = 0;
+            if (IsInside(x, y) && IsIllegalSea(x, y, &mask)) {
+                illegalFound = 1;
+                illegalX = x;
+                illegalY = y;
+            }
+            if (!(IsGround(x, y) && IsPassable(x, y))) continue;
+            const MapCell& cell = CellAt(x, y);
+            if (IsCity(x, y)) {
+                ++cellsOwned[FindCityAt(x, y)];
+            } else if (IsVillage(x, y)) {
+                const int v = FindVillageAt(x, y);
+                ++villageCells[v];
+                ++villagesOwned[Owner(villages[v].ownerCity, maxCities)];
+            } else if (cell.village != 0) {
+                ++villageCells[Owner(cell.village, maxVillages)];
+            } else {
+                ++cellsOwned[Owner(cell.city, maxCities)];
+            }
+        }
+    }
+    if (illegalFound) {
+        Append(report, "Illegal cell at (%d,%d).\r\n\r\n", illegalX, illegalY);
+        result = 0;
+    }
+
+    int ok = 1;
+    Append(report, "Rule 1. Map must have %d cities.\r\n", maxCities);
+    if (cityCount != maxCities) {
+        Append(report, "    Map has only %d cities.\r\n", cityCount);
+        ok = 0;
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 2. Map must have %d villages.\r\n", maxVillages);
+    if (villageCount != maxVillages) {
+        Append(report, "    Map has only %d villages.\r\n", villageCount);
+        ok = 0;
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 3. Village must own %d cells.\r\n", areaPerVill);
+    for (int i = 1; i <= maxVillages; ++i) {
+        const VillageRecord& v = villages[i];
+        if (v.number == 0 || villageCells[i] == areaPerVill) continue;
+        ok = 0;
+        if (v.ownerCity != 0) {
+            Append(report, "    Village %d (owner city %d) own %d cells.\r\n", i, v.ownerCity,
+                   villageCells[i]);
+        } else {
+            Append(report, "    Village %d (no owner city) own %d cells.\r\n", i, villageCells[i]);
+        }
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 4. City must own %d villages.\r\n", villPerCity);
+    for (int i = 1; i <= maxCities; ++i) {
+        if (cities[i].number == 0 || villagesOwned[i] == villPerCity) continue;
+        ok = 0;
+        Append(report, "    City %d own %d villages.\r\n", i, villagesOwned[i]);
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 5. City must own %d cells.\r\n", areaPerCity);
+    for (int i = 1; i <= maxCities; ++i) {
+        if (cities[i].number == 0 || cellsOwned[i] == areaPerCity) continue;
+        ok = 0;
+        Append(report, "    City %d own %d cells.\r\n", i, cellsOwned[i]);
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 6. All villages must have owner city.\r\n");
+    if (villagesOwned[0] != 0) {
+        ok = 0;
+        Append(report, "Map have %d unclaimed villages.\r\n", villagesOwned[0]);
+        for (int i = 1; i <= maxVillages; ++i) {
+            if (villages[i].number != 0 && villages[i].ownerCity == 0) {
+                Append(report, "    Village %d has no owner.\r\n", i);
+            }
+        }
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    Append(report, "\r\nRule 7. All cells must have owner.\r\n");
+    if (cellsOwned[0] != 0) {
+        ok = 0;
+        Append(report, "    Map have %d unclaimed cells.\r\n", cellsOwned[0]);
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    Append(report, result ? "\r\nMap Check Ok.\r\n" : "\r\nMap Check Error.\r\n");
+    return result;
+}
+
+int CGameMap::CheckCityAreas(std::string* report, int citiesOnly) const {
+    std::vector<int> villagesOwned(static_cast<size_t>(maxCities) + 1, 0);
+    std::vector<int> cellsControlled(static_cast<size_t>(maxCities) + 1, 0);
+    for (int x = left; x <= right; ++x) {
+        for (int y = bottom; y <= top; ++y) {
+            if (!(IsGround(x, y) && IsPassable(x, y))) continue;
+            const MapCell& cell = CellAt(x, y);
+            if (IsCity(x, y)) {
+                ++cellsControlled[FindCityAt(x, y)];
+            } else if (IsVillage(x, y)) {
+                const int owner = Owner(villages[FindVillageAt(x, y)].ownerCity, maxCities);
+                ++villagesOwned[owner];
+                ++cellsControlled[owner];
+            } else if (cell.village != 0) {
+                const int v = Owner(cell.village, maxVillages);
+                ++cellsControlled[Owner(villages[v].ownerCity, maxCities)];
+            } else {
+                ++cellsControlled[Owner(cell.city, maxCities)];
+            }
+        }
+    }
+
+    int result = 1;
+    int ok = 1;
+    Append(report, "Rule 1. Map must have %d cities.\r\n", maxCities);
+    if (cityCount != maxCities) {
+        Append(report, "    Map has only %d cities.\r\n", cityCount);
+        ok = 0;
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    ok = 1;
+    const int need = areaPerVill * villPerCity + areaPerCity;
+    Append(report, "\r\nRule 2. City must own %d cells (directly and indirectly).\r\n", need);
+    for (int i = 1; i <= maxCities; ++i) {
+        if (cities[i].number == 0 || cellsControlled[i] == need) continue;
+        Append(report, "    City %d control %d cells.\r\n", i, cellsControlled[i]);
+        ok = 0;
+    }
+    Append(report, Verdict(ok));
+    if (!ok) result = 0;
+
+    if (!citiesOnly) {
+        ok = 1;
+        Append(report, "\r\nRule 3. City must own %d villages.\r\n", villPerCity);
+        for (int i = 1; i <= maxCities; ++i) {
+            if (cities[i].number == 0 || villagesOwned[i] == villPerCity) continue;
+            Append(report, "    City %d own %d villages.\r\n", i, villagesOwned[i]);
+            ok = 0;
+        }
+        Append(report, Verdict(ok));
+        if (!ok) result = 0;
+
+        ok = 1;
+        Append(report, "\r\nRule 4. All cells must have owner.\r\n");
+        if (cellsControlled[0] != 0) {
+            Append(report, "    Map have %d unclaimed cells.\r\n", cellsControlled[0]);
+            ok = 0;
+        }
+        Append(report, Verdict(ok));
+        if (!ok) result = 0;
+    }
+
+    Append(report, result ? "\r\nMap Check Ok.\r\n" : "\r\nMap Check Error.\r\n");
+    return result;
+}
