@@ -120,7 +120,8 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
             map->CellIndex(x, y, &s.column, &s.row);
             s.absent = 0;
             int city = 0;
-            s.ownerCity = map->GetOwners(x, y, &city, nullptr) ? city : 0;
+            map->GetOwners(x, y, &city, nullptr);
+            s.ownerCity = (city > 0 && city <= map->maxCities) ? city : 0;
         } else {
             s.absent = 1;
             s.ownerCity = 0;
@@ -133,11 +134,15 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
             const int x = CellX(column), y = CellY(row);
             if (map->IsGround(x, y) && map->IsPassable(x, y)) {
                 const MapCell& cell = map->CellAt(x, y);
-                node.city = static_cast<int16_t>(cell.city);
-                node.subArea = static_cast<int16_t>(cell.village);
-                if (cell.village != 0 && cell.city == 0 && cell.village > 0 &&
-                    cell.village <= map->maxVillages) {
-                    node.city = static_cast<int16_t>(villageStates[cell.village].ownerCity);
+                // An owner number that names no table entry (damaged data)
+                // counts as none, so that no computation indexes past a table.
+                const int city = (cell.city > 0 && cell.city <= map->maxCities) ? cell.city : 0;
+                const int village =
+                    (cell.village > 0 && cell.village <= map->maxVillages) ? cell.village : 0;
+                node.city = static_cast<int16_t>(city);
+                node.subArea = static_cast<int16_t>(village);
+                if (village != 0 && city == 0) {
+                    node.city = static_cast<int16_t>(villageStates[village].ownerCity);
                 }
             } else {
                 node.city = -1;

@@ -276,3 +276,30 @@ TEST(CalcSpread, MatchesThePlainSearchOnRandomMaps) {
         ExpectSameLists(calc, lists);
     }
 }
+
+TEST(CalcNodes, ConstructionCopiesOwnersAndDropsBadNumbers) {
+    auto m = DrawMap({"CV.~", "...."}, {"11a.", "9..."});
+    // A cell naming a city and a village beyond the tables (damaged data).
+    m->CellAt(m->left + 1 + 3, m->top - 1 - 1).city = 500;
+    m->CellAt(m->left + 1 + 2, m->top - 1 - 1).village = 900;
+    CAreaCalculator calc(m.get());
+    auto owner = [&](int col, int row) {
+        const AreaNode& n = calc.Node(col + 1, row + 1);
+        return std::to_string(n.city) + "/" + std::to_string(n.subArea);
+    };
+    EXPECT_EQ("1/0", owner(0, 0));  // the city cell
+    EXPECT_EQ("1/1", owner(1, 0));  // the village cell keeps its owner city
+    EXPECT_EQ("1/1", owner(2, 0));  // village land takes the village's city
+    EXPECT_EQ("-1/0", owner(3, 0));  // sea
+    EXPECT_EQ("9/0", owner(0, 1));
+    EXPECT_EQ("0/0", owner(2, 1));
+    EXPECT_EQ("0/0", owner(3, 1));
+    EXPECT_EQ(-1, calc.Node(0, 0).city);  // the border ring
+    EXPECT_EQ(1, calc.villageStates[1].ownerCity);
+    EXPECT_EQ(0, calc.villageStates[1].absent);
+    EXPECT_EQ(1, calc.villageStates[2].absent);
+    EXPECT_EQ(0, calc.cityStates[1].absent);
+    EXPECT_EQ(1, calc.cityStates[2].absent);
+    EXPECT_EQ(1, calc.cityCount);
+    EXPECT_EQ(1, calc.villageCount);
+}
