@@ -240,21 +240,26 @@ int CAreaCalculator::SpreadVillage(int v, int maxDist) {
     return SpreadFrom(villageStates[v].column, villageStates[v].row, maxDist, v, map->areaPerVill);
 }
 
-// Straight-line offers of one object to every passable cell outside the main
-// component, which no path reaches.
+// The passable cells outside the main component, which no path from the
+// objects reaches; gathered once per call of the spreads that need them.
+void CAreaCalculator::CollectOutsideMain() {
+    outsideMain.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(nodes.size()); ++i) {
+        if (nodes[i].city != -1 && nodes[i].component != mainComponent) outsideMain.push_back(i);
+    }
+}
+
+// Straight-line offers of one object to the cells of CollectOutsideMain.
 void CAreaCalculator::OfferStraightLine(int key, int column, int row) {
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            AreaNode& node = Node(c, r);
-            if (node.city == -1 || node.component == mainComponent) continue;
-            const double dc = c - column, dr = r - row;
-            node.candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
-        }
+    for (int32_t index : outsideMain) {
+        const double dc = index / rows - column, dr = index % rows - row;
+        nodes[index].candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
     }
 }
 
 void CAreaCalculator::SpreadAllCities(int radius) {
     for (int c = 1; c <= cityCount; ++c) SpreadCity(c, radius);
+    CollectOutsideMain();
     for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
         if (cityStates[c].absent) continue;
         OfferStraightLine(c, cityStates[c].column, cityStates[c].row);
@@ -270,6 +275,7 @@ void CAreaCalculator::SpreadSubAreas(int c, int radius) {
     }
     const ObjectState& city = cityStates[c];
     SpreadFrom(city.column, city.row, radius, -c, map->areaPerCity);
+    CollectOutsideMain();
     for (int v = 1; v <= lastVillage; ++v) {
         const ObjectState& s = villageStates[v];
         if (s.ownerCity == c && !s.absent) OfferStraightLine(v, s.column, s.row);

@@ -201,6 +201,7 @@ private:
     // areaCity < -1: no area limit (SpreadFrom); else only nodes whose city
     // equals areaCity are entered (SpreadInArea). Returns the reached count.
     int Spread(int column, int row, int maxDist, int key, int areaCity);
+    void CollectOutsideMain();
     void OfferStraightLine(int key, int column, int row);
     void FloodFrom(int column, int row, int city);
     void MarkOutsideMain();
@@ -210,4 +211,5 @@ private:
     std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
     uint32_t visitGeneration = 0;
     std::vector<int32_t> floodQueue;
+    std::vector<int32_t> outsideMain;  // node indices, see CollectOutsideMain
 };

@@ -303,3 +303,38 @@ TEST(CalcNodes, ConstructionCopiesOwnersAndDropsBadNumbers) {
     EXPECT_EQ(1, calc.cityCount);
     EXPECT_EQ(1, calc.villageCount);
 }
+
+TEST(CalcSpread, SubAreasOfOneCityWithTheirIslandOffers) {
+    // Villages 1 and 2 belong to city 1, village 3 to no city; column 6 is an
+    // island that gets straight-line offers, villages first, then the centre.
+    auto m = DrawMap({"V.C.V~.",
+                      ".V...~."},
+                     {"1.1.1..",
+                      "......."});
+    CAreaCalculator calc(m.get());
+    ASSERT_EQ(1, calc.CheckConnected());
+    calc.Node(P(6, 0).column, P(6, 0).row).candidates.Offer(77, 5);  // cleared first
+    calc.SpreadSubAreas(1, 200);
+    EXPECT_EQ((Text{"    0  100  200    -    -    -  600",
+                    "  100  141    -    -    -    -  608"}),
+              DistanceText(calc, 1));
+    EXPECT_EQ((Text{"    -    -  200  100    0    -  200",
+                    "    -    -    -  141  100    -  223"}),
+              DistanceText(calc, 2));
+    EXPECT_EQ((Text{"  200  100    0  100  200    -  400",
+                    "    -  141  100  141    -    -  412"}),
+              DistanceText(calc, -1));
+    EXPECT_EQ((Text{"    -    -    -    -    -    -    -",
+                    "    -    -    -    -    -    -    -"}),
+              DistanceText(calc, 3));
+    const CandidateList& island = calc.Node(P(6, 0).column, P(6, 0).row).candidates;
+    ASSERT_EQ(3, island.count);
+    EXPECT_EQ(2, island.entries[0].key);
+    EXPECT_EQ(-1, island.entries[1].key);
+    EXPECT_EQ(1, island.entries[2].key);
+    // Equal distances keep the offer order: village 1 before the centre.
+    const CandidateList& between = calc.Node(P(1, 0).column, P(1, 0).row).candidates;
+    ASSERT_EQ(2, between.count);
+    EXPECT_EQ(1, between.entries[0].key);
+    EXPECT_EQ(-1, between.entries[1].key);
+}
