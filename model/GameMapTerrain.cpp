@@ -1,4 +1,5 @@
 // Painting terrain, the edge and shore tiles, mountain massifs and passes.
+#include <algorithm>
 #include <vector>
 
 #include "model/GameMap.h"
@@ -141,9 +142,13 @@ int CGameMap::IsIllegalSea(int x, int y, int* mask) const {
 
 int CGameMap::FixTransitions(int x1, int y1, int x2, int y2) {
     int result = 1;
+    // Only playable cells are repaired; clamping first keeps huge bounds cheap.
+    x1 = std::max(x1, left + 1);
+    x2 = std::min(x2, right - 1);
+    y1 = std::max(y1, bottom + 1);
+    y2 = std::min(y2, top - 1);
     for (int x = x1; x <= x2; ++x) {
         for (int y = y1; y <= y2; ++y) {
-            if (!IsInside(x, y)) continue;
             MapCell& cell = CellAt(x, y);
             if (cell.code < kNoLand || cell.code > kMaxCode) {
                 // A damaged code is cleared before anything reads its class.
@@ -171,6 +176,8 @@ int CGameMap::FixTransitions(int x1, int y1, int x2, int y2) {
 }
 
 void CGameMap::WidenSea(int x, int y) {
+    // A block with a playable cell has its centre on the map.
+    if (x < left || x > right || y < bottom || y > top) return;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (IsInside(x + dx, y + dy)) ReplaceCellCode(x + dx, y + dy, kSea);
@@ -270,7 +277,7 @@ int CGameMap::SetCellCode(int x, int y, int code) {
 }
 
 int CGameMap::RemoveMassif(int x0, int y0, int code) {
-    if (!IsInside(x0, y0)) return 1;
+    if (!IsInside(x0, y0) || code < kNoLand || code > kMaxCode) return 0;
     if (CodeAt(x0, y0) == kMountainSingle) {
         CellAt(x0, y0).code = code;
         return 1;
@@ -379,6 +386,7 @@ int CGameMap::CanApplyTool(int kind, int x, int y) const {
 int CGameMap::ApplyTool(int kind, int x, int y) {
     int w = 0, h = 0;
     if (kind != 1 && kind != 6 && !MassifSize(kind, &w, &h)) return 0;
+    if (!IsInside(x, y) && !OnRing(*this, x, y)) return 0;  // nothing of it on the map
     lastEditX = x;
     lastEditY = y;
     if (kind == 1) {
