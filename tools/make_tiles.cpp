@@ -371,12 +371,12 @@ std::vector<Anchor> Anchors(int seed, int per = 4, double jitter = 2.5) {
     return out;
 }
 
-void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id) {
+void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id, double size) {
     Rgb dark = s == kWinter ? C(30, 70, 62) : C(22, 64, 40);
     Rgb mid = s == kWinter ? C(46, 96, 82) : C(34, 90, 52);
     Rgb lit = s == kWinter ? C(240, 246, 252) : C(60, 124, 66);
     int bx = int(std::floor(ax)), by = int(std::floor(ay));
-    int height = 10 + int(Rand01(id, 3, 41) * 3);
+    int height = int((10 + int(Rand01(id, 3, 41) * 3)) * size);
     for (int dy = 0; dy < height; ++dy) {
         int y = by - 1 - dy;
         int tier = dy % 4;
@@ -392,7 +392,7 @@ void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, i
     cv.Set(bx, by, p.roofDark);  // trunk
 }
 
-void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
+void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id, double size) {
     Rgb base, hi, lo;
     if (s == kDesertSet) {
         static const Rgb kAutumn[4][3] = {
@@ -406,7 +406,7 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     } else {
         base = C(36, 100, 44); hi = C(72, 142, 60); lo = C(18, 58, 28);
     }
-    double r = 3.6 + Rand01(id, 9, 43) * 1.2;
+    double r = (3.6 + Rand01(id, 9, 43) * 1.2) * size;
     double cx = ax, cy = ay - r - 1.5;
     Rgb outline = Mul(lo, 0.75);
     for (int y = int(cy - r - 2); y <= int(cy + r + 2); ++y)
@@ -424,10 +424,10 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     cv.Set(bx, int(std::floor(ay)) - 1, C(70, 46, 30));
 }
 
-void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay) {
+void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay, double size) {
     for (int y = int(ay) - 2; y <= int(ay) + 2; ++y)
         for (int x = int(ax) - 3; x <= int(ax) + 6; ++x) {
-            double dx = (x + 0.5 - ax - 1.5) / 4.2, dy = (y + 0.5 - ay) / 1.6;
+            double dx = (x + 0.5 - ax - 1.5 * size) / (4.2 * size), dy = (y + 0.5 - ay) / (1.6 * size);
             if (dx * dx + dy * dy <= 1 && cv.Opaque(x, y)) cv.Set(x, y, p.floorDark);
         }
 }
@@ -510,22 +510,32 @@ Canvas ForestTile(const Palette& p, Season s, int offset) {
     GroundTile(cv, sides, f, [&](int x, int y) {
         return Fbm(x, y, 4, kTile, 2, 35) > 0.55 ? Mix(p.floor, p.floorDark, 0.35) : p.floor;
     }, p.floorDark);
-    std::vector<Anchor> trees;
+    struct Tree {
+        Anchor a;
+        double size;
+    };
     // A tree stands inside the outline and its crown stays within the
     // fraying, so that no tree is cut off at a side where another terrain
-    // begins.
+    // begins; where a full tree does not fit, a young one may.
     auto F = [&](double x, double y) { return EdgeField(sides, x, y, f); };
-    for (const Anchor& a : Anchors(65, 4, 2.2))
-        if (F(a.x, a.y) >= 1.5 && F(a.x, a.y - 12) >= -0.5 && F(a.x - 5, a.y - 4) >= -0.5 &&
-            F(a.x + 5, a.y - 4) >= -0.5)
-            trees.push_back(a);
-    for (const Anchor& a : trees) DrawTreeShadow(cv, p, a.x, a.y);
-    for (const Anchor& a : trees) {
-        bool conifer = s == kWinter || (s == kSummer && Rand01(a.id, 2, 66) < 0.35);
+    auto fits = [&](const Anchor& a, double size) {
+        return F(a.x, a.y) >= 1.5 * size && F(a.x, a.y - 12 * size) >= -0.5 && F(a.x - 5 * size, a.y - 4 * size) >= -0.5 &&
+               F(a.x + 5 * size, a.y - 4 * size) >= -0.5;
+    };
+    std::vector<Tree> trees;
+    for (const Anchor& a : Anchors(65, 4, 2.2)) {
+        if (fits(a, 1.0))
+            trees.push_back({a, 1.0});
+        else if (fits(a, 0.65))
+            trees.push_back({a, 0.65});
+    }
+    for (const Tree& t : trees) DrawTreeShadow(cv, p, t.a.x, t.a.y, t.size);
+    for (const Tree& t : trees) {
+        bool conifer = s == kWinter || (s == kSummer && Rand01(t.a.id, 2, 66) < 0.35);
         if (conifer)
-            DrawConifer(cv, p, s, a.x, a.y, a.id);
+            DrawConifer(cv, p, s, t.a.x, t.a.y, t.a.id, t.size);
         else
-            DrawBroadleaf(cv, s, a.x, a.y, a.id);
+            DrawBroadleaf(cv, s, t.a.x, t.a.y, t.a.id, t.size);
     }
     return cv;
 }
