@@ -324,7 +324,7 @@ Rgb SeaWater(const Palette& p, Season s, int x, int y) {
         Rgb c = Mix(p.waterDeep, p.water, n * 1.6 - 0.3);
         double crack = std::fabs(Fbm(x, y, 2, kTile, 2, 22) - 0.5);
         if (crack < 0.018) c = p.foam;  // cracks in the ice
-        if (Fbm(x, y, 4, kTile, 2, 23) > 0.66) c = p.waterLight;  // snow blown over the ice
+        if (Fbm(x, y, 2, kTile, 3, 23) > 0.7) c = p.waterLight;  // snow blown over the ice
         return c;
     }
     Rgb c = Mix(p.waterDeep, p.water, n * 1.8 - 0.4);
@@ -371,12 +371,12 @@ std::vector<Anchor> Anchors(int seed, int per = 4, double jitter = 2.5) {
     return out;
 }
 
-void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id) {
+void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id, double size) {
     Rgb dark = s == kWinter ? C(30, 70, 62) : C(22, 64, 40);
     Rgb mid = s == kWinter ? C(46, 96, 82) : C(34, 90, 52);
     Rgb lit = s == kWinter ? C(240, 246, 252) : C(60, 124, 66);
     int bx = int(std::floor(ax)), by = int(std::floor(ay));
-    int height = 10 + int(Rand01(id, 3, 41) * 3);
+    int height = int((10 + int(Rand01(id, 3, 41) * 3)) * size);
     for (int dy = 0; dy < height; ++dy) {
         int y = by - 1 - dy;
         int tier = dy % 4;
@@ -392,7 +392,7 @@ void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, i
     cv.Set(bx, by, p.roofDark);  // trunk
 }
 
-void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
+void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id, double size) {
     Rgb base, hi, lo;
     if (s == kDesertSet) {
         static const Rgb kAutumn[4][3] = {
@@ -406,7 +406,7 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     } else {
         base = C(36, 100, 44); hi = C(72, 142, 60); lo = C(18, 58, 28);
     }
-    double r = 3.6 + Rand01(id, 9, 43) * 1.2;
+    double r = (3.6 + Rand01(id, 9, 43) * 1.2) * size;
     double cx = ax, cy = ay - r - 1.5;
     Rgb outline = Mul(lo, 0.75);
     for (int y = int(cy - r - 2); y <= int(cy + r + 2); ++y)
@@ -424,10 +424,10 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     cv.Set(bx, int(std::floor(ay)) - 1, C(70, 46, 30));
 }
 
-void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay) {
+void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay, double size) {
     for (int y = int(ay) - 2; y <= int(ay) + 2; ++y)
         for (int x = int(ax) - 3; x <= int(ax) + 6; ++x) {
-            double dx = (x + 0.5 - ax - 1.5) / 4.2, dy = (y + 0.5 - ay) / 1.6;
+            double dx = (x + 0.5 - ax - 1.5 * size) / (4.2 * size), dy = (y + 0.5 - ay) / (1.6 * size);
             if (dx * dx + dy * dy <= 1 && cv.Opaque(x, y)) cv.Set(x, y, p.floorDark);
         }
 }
@@ -510,16 +510,32 @@ Canvas ForestTile(const Palette& p, Season s, int offset) {
     GroundTile(cv, sides, f, [&](int x, int y) {
         return Fbm(x, y, 4, kTile, 2, 35) > 0.55 ? Mix(p.floor, p.floorDark, 0.35) : p.floor;
     }, p.floorDark);
-    std::vector<Anchor> trees;
-    for (const Anchor& a : Anchors(65, 4, 2.2))
-        if (EdgeField(sides, a.x, a.y, f) >= 1.5) trees.push_back(a);
-    for (const Anchor& a : trees) DrawTreeShadow(cv, p, a.x, a.y);
-    for (const Anchor& a : trees) {
-        bool conifer = s == kWinter || (s == kSummer && Rand01(a.id, 2, 66) < 0.35);
+    struct Tree {
+        Anchor a;
+        double size;
+    };
+    // A tree stands inside the outline and its crown stays within the
+    // fraying, so that no tree is cut off at a side where another terrain
+    // begins; where a full tree does not fit, a young one may.
+    auto F = [&](double x, double y) { return EdgeField(sides, x, y, f); };
+    auto fits = [&](const Anchor& a, double size) {
+        return F(a.x, a.y) >= 1.5 * size && F(a.x, a.y - 12 * size) >= -0.5 && F(a.x - 5 * size, a.y - 4 * size) >= -0.5 &&
+               F(a.x + 5 * size, a.y - 4 * size) >= -0.5;
+    };
+    std::vector<Tree> trees;
+    for (const Anchor& a : Anchors(65, 4, 2.2)) {
+        if (fits(a, 1.0))
+            trees.push_back({a, 1.0});
+        else if (fits(a, 0.65))
+            trees.push_back({a, 0.65});
+    }
+    for (const Tree& t : trees) DrawTreeShadow(cv, p, t.a.x, t.a.y, t.size);
+    for (const Tree& t : trees) {
+        bool conifer = s == kWinter || (s == kSummer && Rand01(t.a.id, 2, 66) < 0.35);
         if (conifer)
-            DrawConifer(cv, p, s, a.x, a.y, a.id);
+            DrawConifer(cv, p, s, t.a.x, t.a.y, t.a.id, t.size);
         else
-            DrawBroadleaf(cv, s, a.x, a.y, a.id);
+            DrawBroadleaf(cv, s, t.a.x, t.a.y, t.a.id, t.size);
     }
     return cv;
 }
@@ -630,9 +646,16 @@ Canvas Mountain(Season s, const std::function<double(double, double)>& field,
             if (F < 1.0) c = m.outline;
             cv.Set(x, y, c);
         }
-    for (const Peak& pk : peaks) {
+    for (Peak pk : peaks) {
         if (field(pk.x, pk.y - 1) < 2.5) continue;
         if (pathDist(pk.x, pk.y - 2) < 6.5) continue;
+        // Near the outline peaks shrink to foothills instead of being cut
+        // off at the side of the cell.
+        while (pk.height >= 5 && field(pk.x, pk.y - pk.height) < 0.5) pk.height -= 1;
+        while (pk.halfWidth >= 3 &&
+               (field(pk.x - pk.halfWidth, pk.y - 1) < -0.5 || field(pk.x + pk.halfWidth, pk.y - 1) < -0.5))
+            pk.halfWidth -= 0.5;
+        if (pk.height < 5 || pk.halfWidth < 3) continue;
         DrawPeak(cv, m, s, pk);
     }
     for (int y = 0; y < kTile; ++y)
@@ -1025,11 +1048,21 @@ int Preview(const QDir& res, const QString& out, int zoom) {
     return all.save(out) ? 0 : 1;
 }
 
+// Cuts a part out of a picture and enlarges it, to look at details.
+int Zoom(char** argv) {
+    QImage in(QString::fromLocal8Bit(argv[2]));
+    const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
+    const int z = std::atoi(argv[8]);
+    if (in.isNull() || w <= 0 || h <= 0 || z <= 0) return 1;
+    return in.copy(x, y, w, h).scaled(w * z, h * z).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 9 && std::string(argv[1]) == "--zoom") return Zoom(argv);
     if (argc == 5 && std::string(argv[1]) == "--preview")
         return Preview(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n");
+        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n       qvn2tiles --zoom IN.png OUT.png X Y W H ZOOM\n");
         return 2;
     }
     QDir res(QString::fromLocal8Bit(argv[1]));
