@@ -57,14 +57,17 @@ struct UsageError {
     std::string reason;
 };
 
+// A decimal integer of at most 18 digits (so that it always fits).
 bool ParseInteger(const std::string& text, long long* value) {
     if (text.empty()) return false;
     size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (i == text.size() || text.size() > 19) return false;
+    if (i == text.size() || text.size() - i > 18) return false;
+    long long v = 0;
     for (size_t k = i; k < text.size(); ++k) {
         if (text[k] < '0' || text[k] > '9') return false;
+        v = v * 10 + (text[k] - '0');
     }
-    *value = std::stoll(text);
+    *value = text[0] == '-' ? -v : v;
     return true;
 }
 

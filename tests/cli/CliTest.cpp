@@ -136,6 +136,7 @@ TEST(Cli, UsageErrorsComeBeforeAnyFileIsTouched) {
         {"check-cities", in, "--cities-only", "--villages-only"},
         {"import", dir.Path()},
         {"new", out, "--seed", "soon"},
+        {"new", out, "--seed", "99999999999999999999"},
         {"export", in, dir.File("x.png"), "--tileset", "autumn"},
     };
     for (const auto& args : cases) {
