@@ -4,6 +4,7 @@
 #include "cli/MapEdits.h"
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"
+#include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -19,7 +20,7 @@ int NotAvailable(CliContext& c) {
 }  // namespace
 
 bool CommandAvailable(const std::string& command) {
-    if (command == "city-areas" || command == "place-villages" || command == "village-areas") return false;
+    if (command == "place-villages" || command == "village-areas") return false;
     if (command == "export") return false;
     return true;
 }
@@ -62,9 +63,26 @@ int RunStatistics(CliContext& c, CGameMap& map, bool villages) {
     return kCliOk;
 }
 
-int RunCityAreas(CliContext& c, CGameMap& map, const std::string&) {
+// The computations' ending as the editor shows it: the success box and a
+// save, or the computation's error text and nothing saved.
+int FinishComputation(int ok, const char* error, const char* success, CGameMap& map, const std::string& outPath) {
+    if (!ok) {
+        ShowMessage(error ? error : "");
+        return kCliFailed;
+    }
+    ShowMessage(success);
+    return SaveLikeFileSave(map, outPath);
+}
+
+int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
     if (!MenuCommandEnabled(map, MenuCommand::kCityAreas)) return NotAvailable(c);
-    return kCliUsage;
+    const char* error = nullptr;
+    int ok;
+    {
+        CAreaCalculator calc(&map);
+        ok = RunCityAreasCommand(calc, &error, nullptr, nullptr);
+    }
+    return FinishComputation(ok, error, "Dependencies Calculated", map, outPath);
 }
 
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string&) {

@@ -300,3 +300,58 @@ TEST(Cli, ImportsOldFiles) {
               "name Old\nbounds 0 4 0 3\nparams 1 3 3 21 10\ncounts 1 0\nselected 0 0\ncity 1 0 1 1 OK\n");
     EXPECT_EQ(DumpCell(d.out, 1, 1, 0), "1:1:0");
 }
+
+namespace {
+
+// A 20 x 20 map for 4 cities whose land is exactly their quota (204 cells):
+// the northern part is No Land, the four cities stand on the rest.
+std::vector<std::string> QuotaMapOperations() {
+    std::vector<std::string> ops;
+    for (int y = 8; y >= 3; --y) {
+        for (int x = -9; x <= 8; ++x) ops.push_back("paint:" + std::to_string(x) + "," + std::to_string(y) + ",0");
+    }
+    for (int x = -9; x <= 2; ++x) ops.push_back("paint:" + std::to_string(x) + ",2,0");
+    for (const char* city : {"paint:-6,-6,1", "paint:5,-6,1", "paint:-6,-1,1", "paint:5,0,1"}) ops.push_back(city);
+    return ops;
+}
+
+}  // namespace
+
+TEST(Cli, CityAreasComputeAndSave) {
+    ScratchDir dir;
+    std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
+    ASSERT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
+    std::vector<std::string> args = {"edit", blank, in};
+    for (const std::string& op : QuotaMapOperations()) args.push_back(op);
+    ASSERT_EQ(Cli(args).status, 0);
+
+    std::string a = dir.File("a.qv2"), b = dir.File("b.qv2");
+    CliResult r = Cli({"city-areas", in, a, "--seed", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Dependencies Calculated\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Cli({"check-cities", a, "--cities-only"}).status, 0);
+    ASSERT_EQ(Cli({"city-areas", in, b, "--seed", "2"}).status, 0);
+    EXPECT_EQ(ReadGz(a), ReadGz(b));
+    // City statistics are enabled once every city stands.
+    CliResult stats = Cli({"stats", "cities", a});
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_EQ(stats.out.compare(0, 17, "City statistics\r\n"), 0) << stats.out;
+
+    // A city short: the menu item is disabled.
+    std::string short3 = dir.File("short.qv2");
+    ASSERT_EQ(Cli({"edit", in, short3, "paint:5,0,3"}).status, 0);
+    r = Cli({"city-areas", short3, dir.File("c.qv2")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "not available for this map\n");
+    // Cities that land does not connect: the computation's message, no file.
+    std::string apart = dir.File("apart.qv2");
+    ASSERT_EQ(Cli({"edit", in, apart, "paint:0,-9,0", "paint:0,-8,0", "paint:0,-7,0", "paint:0,-6,0", "paint:0,-5,0",
+                   "paint:0,-4,0", "paint:0,-3,0", "paint:0,-2,0", "paint:0,-1,0", "paint:0,0,0", "paint:0,1,0"})
+                  .status,
+              0);
+    r = Cli({"city-areas", apart, dir.File("d.qv2")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cities on map are not connected.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("d.qv2")));
+}
