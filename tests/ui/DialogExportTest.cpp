@@ -105,6 +105,29 @@ TEST(DialogExportTest, ExportRunsOnAWorkerAndLocksTheDialogMeanwhile) {
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// A task that shows its own messages (from the worker, through the message
+// sink) and answers just its success.
+TEST(DialogExportTest, TaskShowingItsOwnMessages) {
+    CScriptedPrompter prompter;
+    CPrompterMessageSink sink;
+    IMessageSink* old = SetMessageSink(&sink);
+    int finished = -1;
+    CExportDlg dlg([](const ExportSettings&) -> ExportTask {
+        return [] {
+            ShowMessage("There was errors in export map.");
+            return 0;
+        };
+    });
+    QObject::connect(&dlg, &CExportDlg::ExportFinished, [&](int r) { finished = r; });
+    OpenDialog(dlg);
+    dlg.OnExport();
+    dlg.WaitForExport();
+    SetMessageSink(old);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(prompter.Texts(), QStringList{"There was errors in export map."});
+    EXPECT_TRUE(Button(dlg, 1038)->isEnabled());
+}
+
 TEST(DialogExportTest, NothingStartsWithoutAMap) {
     CScriptedPrompter prompter;
     int asked = 0;

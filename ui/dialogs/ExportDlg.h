@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 
 #include <QString>
 
@@ -27,8 +28,32 @@ struct ExportSettings {
 
 // The work of one export, run on the worker thread. It must own everything
 // it draws with: nothing it touches may be used by the interface thread
-// meanwhile. Its messages are shown by the dialog on the interface thread.
-using ExportTask = std::function<ExportResult()>;
+// meanwhile. A task answers an ExportResult, whose messages the dialog shows
+// on the interface thread once its buttons are enabled again, or just the
+// 1 / 0 of success, having shown its own messages through the message sink.
+class ExportTask {
+public:
+    ExportTask() = default;
+    template <typename F>
+        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, ExportTask>)
+    ExportTask(F f) {
+        using R = std::invoke_result_t<F&>;
+        if constexpr (std::is_convertible_v<R, ExportResult>) {
+            run_ = std::move(f);
+        } else {
+            run_ = [f = std::move(f)]() mutable {
+                ExportResult r;
+                r.ok = static_cast<int>(f());
+                return r;
+            };
+        }
+    }
+    explicit operator bool() const { return static_cast<bool>(run_); }
+    ExportResult operator()() const { return run_(); }
+
+private:
+    std::function<ExportResult()> run_;
+};
 // Called on the interface thread when "Export Map" passes validation:
 // prepares the task (taking what it needs from the open document), or
 // answers an empty task when there is nothing to export (no document or
