@@ -70,7 +70,6 @@ QPushButton* CDialog::AddButton(int id, const QString& text, int x, int y, int w
                                 bool isDefault) {
     auto* b = new QPushButton(text, this);
     b->setDefault(isDefault);
-    b->setAutoDefault(false);
     Place(b, id, x, y, w, h);
     if (id == kIdOk) connect(b, &QPushButton::clicked, this, [this] { OnOK(); });
     if (id == kIdCancel) connect(b, &QPushButton::clicked, this, [this] { OnCancel(); });
