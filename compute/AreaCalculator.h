@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,15 @@ public:
 
     // Holds a formatted failure text that an `error` result points at.
     std::string errorText;
+
+private:
+    // Working data that the dominion computations keep between their steps
+    // (compute/CityAreasScratch.h): the passable cells, the straight-line
+    // lists of cells beyond the main land, per-city cell lists.
+    friend struct DominionAccess;
+    std::shared_ptr<struct DominionScratch> dominion;
+
+public:
 
     // ==== Data ===================================================================
     CGameMap* map = nullptr;  // not owned

@@ -4,11 +4,23 @@
 #include "model/GameMap.h"
 #include "model/GameMapInternal.h"
 
+namespace {
+constexpr int64_t kMaxSize = 32767;
+}
+
 int CGameMap::Resize(int newMaxCities, int newMaxVillages, int addLeft, int addRight, int addTop,
                      int addBottom) {
-    const int newColumns = columns + addLeft + addRight;
-    const int newRows = rows + addTop + addBottom;
-    if (newColumns < 1 || newRows < 1 || newMaxCities < 0 || newMaxVillages < 0) return 0;
+    // Object records hold 16-bit numbers and positions: sizes beyond them
+    // are refused, as are sizes without any cell.
+    for (int add : {addLeft, addRight, addTop, addBottom})
+        if (add < -kMaxSize || add > kMaxSize) return 0;
+    const int64_t wide = int64_t{columns} + addLeft + addRight;
+    const int64_t high = int64_t{rows} + addTop + addBottom;
+    if (wide < 1 || high < 1 || wide > kMaxSize || high > kMaxSize) return 0;
+    if (newMaxCities < 0 || newMaxVillages < 0 || newMaxCities > kMaxSize ||
+        newMaxVillages > kMaxSize)
+        return 0;
+    const int newColumns = static_cast<int>(wide), newRows = static_cast<int>(high);
     const int newLeft = left - addLeft, newRight = right + addRight;
     const int newTop = top + addTop, newBottom = bottom - addBottom;
     auto keeps = [&](int x, int y) {

@@ -1,4 +1,5 @@
 // Painting terrain, the edge and shore tiles, mountain massifs and passes.
+#include <algorithm>
 #include <vector>
 
 #include "model/GameMap.h"
@@ -104,6 +105,34 @@ void DropObject(CGameMap& m, int x, int y) {
     if (m.CodeAt(x, y) == kVillage && !m.RemoveVillage(x, y)) m.CellAt(x, y).code = kLand;
 }
 
+// The cells whose terrain one SetCellCode changed, so that it revalidates
+// the passes around them only: a whole-map scan per painted cell made random
+// land on large maps take hours.
+struct ChangedBox {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    bool any = false;
+    void Add(int x, int y) {
+        if (!any) {
+            x1 = x2 = x;
+            y1 = y2 = y;
+            any = true;
+            return;
+        }
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x);
+        y1 = std::min(y1, y);
+        y2 = std::max(y2, y);
+    }
+};
+thread_local ChangedBox* g_changed = nullptr;
+
+void NoteChange(int x, int y) {
+    if (g_changed) g_changed->Add(x, y);
+}
+
+// Closes the open passes of a rectangle that may no longer stay open.
+void ClosePassesIn(CGameMap& m, int x1, int y1, int x2, int y2);
+
 void TogglePass(MapCell& cell) {
     switch (cell.code) {
     case kPassNWSE: cell.code = kPassNWSEOpen; break;
@@ -141,9 +170,13 @@ int CGameMap::IsIllegalSea(int x, int y, int* mask) const {
 
 int CGameMap::FixTransitions(int x1, int y1, int x2, int y2) {
     int result = 1;
+    // Only playable cells are repaired; clamping first keeps huge bounds cheap.
+    x1 = std::max(x1, left + 1);
+    x2 = std::min(x2, right - 1);
+    y1 = std::max(y1, bottom + 1);
+    y2 = std::min(y2, top - 1);
     for (int x = x1; x <= x2; ++x) {
         for (int y = y1; y <= y2; ++y) {
-            if (!IsInside(x, y)) continue;
             MapCell& cell = CellAt(x, y);
             if (cell.code < kNoLand || cell.code > kMaxCode) {
                 // A damaged code is cleared before anything reads its class.
@@ -171,6 +204,8 @@ int CGameMap::FixTransitions(int x1, int y1, int x2, int y2) {
 }
 
 void CGameMap::WidenSea(int x, int y) {
+    // A block with a playable cell has its centre on the map.
+    if (x < left || x > right || y < bottom || y > top) return;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (IsInside(x + dx, y + dy)) ReplaceCellCode(x + dx, y + dy, kSea);
@@ -202,6 +237,7 @@ int CGameMap::ReplaceCellCode(int x, int y, int code) {
         return RemoveMassif(x, y, kLand);
     }
     cell.code = code;
+    NoteChange(x, y);
     const int cls = TerrainClass(code);
     if (cls == kNoLand || cls == kSea) {
         cell.city = 0;
@@ -215,6 +251,14 @@ int CGameMap::SetCellCode(int x, int y, int code) {
     lastEditY = y;
     if (!IsInside(x, y)) return 0;
     areaCountsValid = 0;
+    ChangedBox changed;
+    ChangedBox* const outer = g_changed;
+    g_changed = &changed;
+    struct Restore {
+        ChangedBox* outer;
+        ~Restore() { g_changed = outer; }
+    } restore{outer};
+    changed.Add(x, y);  // a cell painted with its own code still revalidates around it
     if (!ReplaceCellCode(x, y, code)) return 0;
     const int k = TerrainClass(code);
 
@@ -265,14 +309,16 @@ int CGameMap::SetCellCode(int x, int y, int code) {
         }
         FixTransitions(x - 4, y - 4, x + 4, y + 4);
     }
-    RevalidatePasses();
+    // A pass's test reads only its diagonal neighbours.
+    ClosePassesIn(*this, changed.x1 - 1, changed.y1 - 1, changed.x2 + 1, changed.y2 + 1);
     return 1;
 }
 
 int CGameMap::RemoveMassif(int x0, int y0, int code) {
-    if (!IsInside(x0, y0)) return 1;
+    if (!IsInside(x0, y0) || code < kNoLand || code > kMaxCode) return 0;
     if (CodeAt(x0, y0) == kMountainSingle) {
         CellAt(x0, y0).code = code;
+        NoteChange(x0, y0);
         return 1;
     }
     areaCountsValid = 0;
@@ -291,6 +337,7 @@ int CGameMap::RemoveMassif(int x0, int y0, int code) {
         MapCell& cell = CellAt(p.x, p.y);
         const int before = cell.code;
         if (!IsMountainCode(before)) continue;
+        NoteChange(p.x, p.y);
         cell.city = 0;
         cell.village = 0;
         int next = MassifNeighbours(before);
@@ -379,6 +426,7 @@ int CGameMap::CanApplyTool(int kind, int x, int y) const {
 int CGameMap::ApplyTool(int kind, int x, int y) {
     int w = 0, h = 0;
     if (kind != 1 && kind != 6 && !MassifSize(kind, &w, &h)) return 0;
+    if (!IsInside(x, y) && !OnRing(*this, x, y)) return 0;  // nothing of it on the map
     lastEditX = x;
     lastEditY = y;
     if (kind == 1) {
@@ -428,14 +476,25 @@ int CGameMap::ApplyTool(int kind, int x, int y) {
     return 1;
 }
 
-void CGameMap::RevalidatePasses() {
+namespace {
+
+void ClosePassesIn(CGameMap& m, int x1, int y1, int x2, int y2) {
     // Closes directly rather than through ApplyTool: closing moves neither
     // the last-edit position nor any other pass's test.
-    for (int x = left + 1; x < right; ++x) {
-        for (int y = top - 1; y > bottom; --y) {
-            MapCell& cell = CellAt(x, y);
-            if ((cell.code == kPassNWSEOpen || cell.code == kPassNESWOpen) && !CanApplyTool(6, x, y))
+    x1 = std::max(x1, m.left + 1);
+    x2 = std::min(x2, m.right - 1);
+    y1 = std::max(y1, m.bottom + 1);
+    y2 = std::min(y2, m.top - 1);
+    for (int x = x1; x <= x2; ++x) {
+        for (int y = y2; y >= y1; --y) {
+            MapCell& cell = m.CellAt(x, y);
+            if ((cell.code == kPassNWSEOpen || cell.code == kPassNESWOpen) &&
+                !m.CanApplyTool(6, x, y))
                 TogglePass(cell);
         }
     }
 }
+
+}  // namespace
+
+void CGameMap::RevalidatePasses() { ClosePassesIn(*this, left + 1, bottom + 1, right - 1, top - 1); }

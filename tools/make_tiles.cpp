@@ -511,8 +511,14 @@ Canvas ForestTile(const Palette& p, Season s, int offset) {
         return Fbm(x, y, 4, kTile, 2, 35) > 0.55 ? Mix(p.floor, p.floorDark, 0.35) : p.floor;
     }, p.floorDark);
     std::vector<Anchor> trees;
+    // A tree stands inside the outline and its crown stays within the
+    // fraying, so that no tree is cut off at a side where another terrain
+    // begins.
+    auto F = [&](double x, double y) { return EdgeField(sides, x, y, f); };
     for (const Anchor& a : Anchors(65, 4, 2.2))
-        if (EdgeField(sides, a.x, a.y, f) >= 1.5) trees.push_back(a);
+        if (F(a.x, a.y) >= 1.5 && F(a.x, a.y - 12) >= -0.5 && F(a.x - 5, a.y - 4) >= -0.5 &&
+            F(a.x + 5, a.y - 4) >= -0.5)
+            trees.push_back(a);
     for (const Anchor& a : trees) DrawTreeShadow(cv, p, a.x, a.y);
     for (const Anchor& a : trees) {
         bool conifer = s == kWinter || (s == kSummer && Rand01(a.id, 2, 66) < 0.35);
@@ -630,9 +636,16 @@ Canvas Mountain(Season s, const std::function<double(double, double)>& field,
             if (F < 1.0) c = m.outline;
             cv.Set(x, y, c);
         }
-    for (const Peak& pk : peaks) {
+    for (Peak pk : peaks) {
         if (field(pk.x, pk.y - 1) < 2.5) continue;
         if (pathDist(pk.x, pk.y - 2) < 6.5) continue;
+        // Near the outline peaks shrink to foothills instead of being cut
+        // off at the side of the cell.
+        while (pk.height >= 5 && field(pk.x, pk.y - pk.height) < 0.5) pk.height -= 1;
+        while (pk.halfWidth >= 3 &&
+               (field(pk.x - pk.halfWidth, pk.y - 1) < -0.5 || field(pk.x + pk.halfWidth, pk.y - 1) < -0.5))
+            pk.halfWidth -= 0.5;
+        if (pk.height < 5 || pk.halfWidth < 3) continue;
         DrawPeak(cv, m, s, pk);
     }
     for (int y = 0; y < kTile; ++y)

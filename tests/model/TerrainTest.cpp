@@ -338,3 +338,22 @@ TEST(Terrain, RemovingAMassifAtAPassLeavesTheOtherOne) {
         EXPECT_EQ(m->IsPassable(pass.x, pass.y), 0);
     }
 }
+
+TEST(Terrain, RevalidatePassesClosesEveryBrokenOpenPass) {
+    auto m = TwoMassifs(true);
+    const Cell pass = At(*m, 1, 1);
+    m->ApplyTool(6, pass.x, pass.y);
+    ASSERT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSEOpen);
+    // Broken behind the editor's back (as a file can hold it): a flank is sea.
+    m->CellAt(At(*m, 2, 0).x, At(*m, 2, 0).y).code = kSea;
+    m->RevalidatePasses();
+    EXPECT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSE);
+
+    // Any mountain tool checks the whole map.
+    auto n = TwoMassifs(false);
+    const Cell other = At(*n, 1, 1);
+    n->ApplyTool(6, other.x, other.y);
+    n->CellAt(At(*n, 0, 0).x, At(*n, 0, 0).y).code = kSea;
+    n->ApplyTool(1, At(*n, 3, 3).x, At(*n, 3, 3).y);
+    EXPECT_EQ(n->CodeAt(other.x, other.y), kPassNESW);
+}

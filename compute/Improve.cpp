@@ -1,0 +1,441 @@
+// The polish of the city areas: border swaps between neighbouring cities, and
+// the trade of cells cut off from their city.
+//
+// Both passes read the lists of one spread (every city to 141 x N). That
+// spread depends only on the land and the cities, and neither pass changes a
+// list, so it is made once and kept while only these passes run.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "compute/AreaCalculator.h"
+#include "compute/CityAreasScratch.h"
+#include "generate/Random.h"
+
+namespace {
+
+constexpr int kQueueRoom = 100;
+
+// A FIFO queue of node indices with room for kQueueRoom cells.
+struct CellQueue {
+    int32_t cells[kQueueRoom];
+    int head = 0;
+    int size = 0;
+    void Clear() { head = size = 0; }
+    bool Push(int32_t index) {
+        if (size == kQueueRoom) return false;
+        cells[(head + size) % kQueueRoom] = index;
+        ++size;
+        return true;
+    }
+    int32_t Pop() {
+        const int32_t index = cells[head];
+        head = (head + 1) % kQueueRoom;
+        --size;
+        return index;
+    }
+    int32_t At(int k) const { return cells[(head + k) % kQueueRoom]; }
+};
+
+void PrepareImproveLists(CAreaCalculator& calc) {
+    DominionScratch& s = DominionAccess::Of(calc);
+    if (s.improveListsReady) return;
+    for (int32_t index : PassableNodes(calc)) calc.nodes[index].candidates.Clear();
+    SpreadAllCitiesFast(calc, kStepDiagonal * calc.CityQuota(), false);
+    s.improveListsReady = true;
+}
+
+int64_t DistanceOr(const CAreaCalculator& calc, int32_t index, int key, int64_t missing) {
+    int d = 0;
+    return calc.nodes[index].candidates.Find(key, &d) ? d : missing;
+}
+
+bool SideNeighbours(const CAreaCalculator& calc, int32_t a, int32_t b) {
+    const int ca = a / calc.rows, ra = a % calc.rows, cb = b / calc.rows, rb = b % calc.rows;
+    return std::abs(ca - cb) + std::abs(ra - rb) == 1;
+}
+
+// For one pass of ImproveCityAreas: which pairs of cities could swap at all.
+// Every rule needs after_d < before_d + 100, that is
+// (d_j(a) - d_i(a)) + (d_i(b) - d_j(b)) < 100 for a cell a of queue i and a
+// cell b of queue j. With lower bounds of both halves over the queues, a pair
+// whose bounds already miss cannot swap; such a pair leaves both queues in
+// their order, so passing over it changes nothing. The queues only lose cells
+// during the pass, so bounds taken at its start stay valid.
+class CPairBounds {
+public:
+    static constexpr int64_t kMissing = 99999999;
+
+    void Build(const CAreaCalculator& calc, const std::vector<CellQueue>& queues) {
+        const int cities = static_cast<int>(queues.size()) - 1;
+        own.assign(cities + 1, INT64_MAX);
+        toward.assign(cities + 1, {});
+        std::vector<std::vector<int>> reverse(cities + 1);
+        globalLow = INT64_MAX;
+        for (int i = 1; i <= cities; ++i) {
+            std::vector<std::pair<int, int64_t>>& e = toward[i];
+            const CellQueue& q = queues[i];
+            for (int k = 0; k < q.size; ++k) {
+                const int32_t a = q.At(k);
+                const int64_t di = DistanceOr(calc, a, i, kMissing);
+                own[i] = std::min(own[i], kMissing - di);
+                const CandidateList& list = calc.nodes[a].candidates;
+                for (int t = 0; t < list.count; ++t) {
+                    const int j = list.entries[t].key;
+                    if (j == i || j < 1 || j > cities) continue;
+                    e.push_back({j, list.entries[t].dist - di});
+                }
+            }
+            std::sort(e.begin(), e.end());
+            size_t w = 0;  // keep the smallest value per city
+            for (size_t r = 0; r < e.size(); ++r) {
+                if (w > 0 && e[w - 1].first == e[r].first) continue;
+                e[w++] = e[r];
+            }
+            e.resize(w);
+            for (const auto& [j, value] : e) {
+                reverse[j].push_back(i);
+                globalLow = std::min(globalLow, value);
+            }
+            globalLow = std::min(globalLow, own[i]);
+        }
+        partners.assign(cities + 1, {});
+        for (int i = 1; i <= cities; ++i) {
+            std::vector<int>& p = partners[i];
+            for (const auto& entry : toward[i]) p.push_back(entry.first);
+            p.insert(p.end(), reverse[i].begin(), reverse[i].end());
+            std::sort(p.begin(), p.end());
+            p.erase(std::unique(p.begin(), p.end()), p.end());
+        }
+    }
+    // Lower bound of d_j(a) - d_i(a) over queue i.
+    int64_t Low(int i, int j) const {
+        const auto& e = toward[i];
+        auto it = std::lower_bound(e.begin(), e.end(), std::make_pair(j, INT64_MIN));
+        const int64_t explicitLow = (it != e.end() && it->first == j) ? it->second : INT64_MAX;
+        return std::min(explicitLow, own[i]);
+    }
+    bool MaySwap(int i, int j) const {
+        const int64_t li = Low(i, j), lj = Low(j, i);
+        if (li == INT64_MAX || lj == INT64_MAX) return false;  // an empty queue
+        return li + lj < 100;
+    }
+    // Only these partners can pass unless own[i] is small (a cell whose list
+    // lacks its own city), in which case every city is a partner.
+    bool EveryPartner(int i) const {
+        return own[i] != INT64_MAX && globalLow != INT64_MAX && own[i] + globalLow < 100;
+    }
+    const std::vector<int>& Partners(int i) const { return partners[i]; }
+
+private:
+    std::vector<int64_t> own;  // min over queue i of kMissing - d_i(a)
+    std::vector<std::vector<std::pair<int, int64_t>>> toward;
+    std::vector<std::vector<int>> partners;
+    int64_t globalLow = INT64_MAX;
+};
+
+}  // namespace
+
+void CAreaCalculator::SetCellCity(int c, int column, int row) {
+    Node(column, row).city = static_cast<int16_t>(c);
+    if (c >= 1 && c < static_cast<int>(cityStates.size())) {
+        map->SelectObject(CellX(cityStates[c].column), CellY(cityStates[c].row));
+    }
+    map->AssignCell(CellX(column), CellY(row));
+}
+
+int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData) {
+    constexpr int64_t kMissing = CPairBounds::kMissing;
+    const int radius = finalRadius;
+    const int cities = cityCount;
+    PrepareImproveLists(*this);
+    const std::vector<int32_t>& passable = PassableNodes(*this);
+
+    std::vector<CellQueue> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
+    CPairBounds bounds;
+    int iteration = 0, swaps = 0;
+    bool swapped = true;
+    // On real maps a few cells can rotate between two areas for ever.
+    while (swapped && iteration < 100) {
+        swapped = false;
+        ++iteration;
+        for (CellQueue& q : queues) q.Clear();
+        for (int32_t index : passable) {
+            const AreaNode& node = nodes[index];
+            if (node.component != mainComponent || node.city <= 0 || node.city > cities) continue;
+            const int column = index / rows, row = index % rows;
+            if (map->IsCity(CellX(column), CellY(row))) continue;
+            const int c = node.city;
+            const int n = OwnedNeighbours(c, column, row);
+            const int64_t d = DistanceOr(*this, index, c, kMissing);
+            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[c].Push(index);
+        }
+        bounds.Build(*this, queues);
+
+        auto tryPair = [&](int i, int j) {
+            CellQueue& qi = queues[i];
+            CellQueue& qj = queues[j];
+            if (qi.size == 0 || qj.size == 0) return;
+            // Lowest d_i(b) - d_j(b) over queue j as it stands now.
+            int64_t lowB = INT64_MAX;
+            for (int k = 0; k < qj.size; ++k) {
+                const int32_t b = qj.At(k);
+                lowB = std::min(lowB, DistanceOr(*this, b, i, kMissing) -
+                                          DistanceOr(*this, b, j, kMissing));
+            }
+            const int k = qi.size, m = qj.size;
+            for (int t = 0; t < k; ++t) {
+                const int32_t a = qi.Pop();
+                const int64_t dia = DistanceOr(*this, a, i, kMissing);
+                const int64_t dja = DistanceOr(*this, a, j, kMissing);
+                // When no b of this queue can meet any rule with this a,
+                // trying them all only rotates queue j.
+                if (dja - dia + lowB < 100) {
+                    const int ca = a / rows, ra = a % rows;
+                    bool done = false;
+                    for (int u = 0; u < m && qj.size > 0; ++u) {
+                        const int32_t b = qj.Pop();
+                        const int cb = b / rows, rb = b % rows;
+                        const int64_t beforeN = OwnedNeighbours(i, ca, ra) + OwnedNeighbours(j, cb, rb);
+                        const int64_t beforeD = dia + DistanceOr(*this, b, j, kMissing);
+                        int64_t afterN = OwnedNeighbours(i, cb, rb) + OwnedNeighbours(j, ca, ra);
+                        if (SideNeighbours(*this, a, b)) afterN -= 2;
+                        const int64_t afterD = dja + DistanceOr(*this, b, i, kMissing);
+                        const bool swap = (afterN > beforeN && afterD <= beforeD) ||
+                                          (afterN >= beforeN && afterD < beforeD) ||
+                                          (afterD <= beforeD - 110) ||
+                                          (afterN >= beforeN + 2 && afterD < beforeD + 100);
+                        if (swap) {
+                            if (progress) progress(userData, iteration, swaps);
+                            ++swaps;
+                            SetCellCity(i, cb, rb);
+                            SetCellCity(j, ca, ra);
+                            swapped = true;
+                            done = true;
+                            break;
+                        }
+                        qj.Push(b);
+                    }
+                    if (!done) qi.Push(a);
+                    continue;
+                }
+                // Trying every b would pop and push queue j m times.
+                if (qj.size > 0) {
+                    for (int u = m % qj.size; u > 0; --u) qj.Push(qj.Pop());
+                }
+                qi.Push(a);
+            }
+        };
+
+        for (int i = 1; i <= cities; ++i) {
+            if (queues[i].size == 0) continue;
+            if (bounds.EveryPartner(i)) {
+                for (int j = i + 1; j <= cities; ++j) {
+                    if (bounds.MaySwap(i, j)) tryPair(i, j);
+                }
+                continue;
+            }
+            for (int j : bounds.Partners(i)) {
+                if (j > i && bounds.MaySwap(i, j)) tryPair(i, j);
+            }
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// The marks of MarkConnectedCells, kept up to date city by city: a city's
+// flood depends only on its own cells (and on which cells are passable), so
+// after a trade only the two cities involved are flooded again.
+class CConnectedMarks {
+public:
+    explicit CConnectedMarks(CAreaCalculator& c) : calc(c) {}
+
+    void BuildAll(const std::vector<std::vector<int32_t>>& cityCells) {
+        if (stamp.size() != calc.nodes.size()) stamp.assign(calc.nodes.size(), 0);
+        unmarked.clear();
+        for (int32_t index : PassableNodes(calc)) {
+            AreaNode& node = calc.nodes[index];
+            node.mark = node.component != calc.mainComponent ? 1 : 0;
+        }
+        for (size_t i = 1; i < calc.cityStates.size(); ++i) {
+            if (!calc.cityStates[i].absent) Flood(static_cast<int>(i));
+        }
+        (void)cityCells;
+        for (int32_t index : PassableNodes(calc)) {
+            if (!calc.nodes[index].mark) unmarked.insert(index);
+        }
+    }
+
+    // Floods city c again after its cells changed (cells: its cells now,
+    // and any that it lost).
+    void Refresh(int c, const std::vector<int32_t>& cells, int32_t lost) {
+        for (int32_t index : cells) {
+            AreaNode& node = calc.nodes[index];
+            if (node.component == calc.mainComponent) node.mark = 0;
+        }
+        if (c >= 1 && c < static_cast<int>(calc.cityStates.size()) && !calc.cityStates[c].absent)
+            Flood(c);
+        for (int32_t index : cells) Update(index);
+        Update(lost);
+    }
+
+    void Update(int32_t index) {
+        if (calc.nodes[index].mark) unmarked.erase(index);
+        else unmarked.insert(index);
+    }
+
+    std::set<int32_t> unmarked;  // passable unmarked nodes, scan order
+
+private:
+    void Flood(int c) {
+        const ObjectState& s = calc.cityStates[c];
+        if (!calc.InGrid(s.column, s.row)) return;
+        if (++generation == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            generation = 1;
+        }
+        const int rows = calc.rows;
+        auto blocked = [&](int col, int row) {
+            return !calc.InGrid(col, row) || calc.Node(col, row).city < 0;
+        };
+        const int32_t start = calc.NodeIndex(s.column, s.row);
+        calc.nodes[start].mark = 1;
+        stamp[start] = generation;
+        queue.clear();
+        queue.push_back(start);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int col = queue[head] / rows, row = queue[head] % rows;
+            for (int dc = -1; dc <= 1; ++dc) {
+                for (int dr = -1; dr <= 1; ++dr) {
+                    if (dc == 0 && dr == 0) continue;
+                    const int nc = col + dc, nr = row + dr;
+                    if (!calc.InGrid(nc, nr)) continue;
+                    if (dc != 0 && dr != 0 && !(blocked(col, nr) && blocked(nc, row))) continue;
+                    const int32_t index = calc.NodeIndex(nc, nr);
+                    AreaNode& node = calc.nodes[index];
+                    if (node.city <= 0 || node.city != c) continue;
+                    if (stamp[index] == generation || node.component != calc.mainComponent) continue;
+                    stamp[index] = generation;
+                    node.mark = 1;
+                    queue.push_back(index);
+                }
+            }
+        }
+    }
+
+    CAreaCalculator& calc;
+    std::vector<uint32_t> stamp;
+    uint32_t generation = 0;
+    std::vector<int32_t> queue;
+};
+
+void MoveCell(std::vector<int32_t>& from, std::vector<int32_t>& to, int32_t index) {
+    auto it = std::lower_bound(from.begin(), from.end(), index);
+    if (it != from.end() && *it == index) from.erase(it);
+    to.insert(std::lower_bound(to.begin(), to.end(), index), index);
+}
+
+}  // namespace
+
+int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
+    constexpr int kMissing = 9999;
+    const std::vector<int32_t>& passable = PassableNodes(*this);
+    for (int32_t index : passable) nodes[index].mark = 0;
+    PrepareImproveLists(*this);
+
+    // Each city's cells in scan order, the order in which a candidate is met.
+    const int cities = static_cast<int>(cityStates.size()) - 1;
+    std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
+    for (int32_t index : passable) {
+        const int c = nodes[index].city;
+        if (c >= 1 && c <= cities) cityCells[c].push_back(index);
+    }
+    CConnectedMarks marks(*this);
+    marks.BuildAll(cityCells);
+
+    int iteration = 0, swaps = 0;
+    int changed[2] = {0, 0};
+    int32_t lost[2] = {-1, -1};
+    std::vector<int32_t> queue;
+    for (;;) {
+        ++iteration;
+        if (changed[0] || changed[1]) {
+            for (int k = 0; k < 2; ++k) {
+                const int c = changed[k];
+                static const std::vector<int32_t> kNoCells;
+                marks.Refresh(c, c >= 1 && c <= cities ? cityCells[c] : kNoCells, lost[k]);
+            }
+        }
+        queue.clear();
+        for (auto it = marks.unmarked.begin(); it != marks.unmarked.end() && queue.size() < 100; ++it)
+            queue.push_back(*it);
+        if (queue.empty()) return 1;
+
+        bool traded = false;
+        size_t front = 0;
+        while (!traded && front < queue.size()) {
+            const int r = RandomRange(0, static_cast<int>(queue.size() - front) - 1);
+            std::swap(queue[front], queue[front + r]);
+            const int32_t a = queue[front++];
+            const int o = nodes[a].city;
+            const int ca = a / rows, ra = a % rows;
+            std::set<std::tuple<int, int, int>> owners;
+            static const int side[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& sd : side) {
+                const int nc = ca + sd[0], nr = ra + sd[1];
+                if (!InGrid(nc, nr)) continue;
+                const AreaNode& n = Node(nc, nr);
+                if (n.city != -1 && n.mark) owners.insert({n.city, nc, nr});
+            }
+            if (owners.empty()) continue;
+            const int d0 = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            // Unowned cells have no distances and a city's own cell has 0:
+            // neither can ever trade, so their search is skipped.
+            if (o <= 0 || d0 == 0) continue;
+            int best = kMissing;
+            int32_t candidate = -1;
+            int candidateCity = 0;
+            for (const auto& [owner, oc, orow] : owners) {
+                (void)oc;
+                (void)orow;
+                if (owner < 1 || owner > cities) continue;
+                const ObjectState& bs = cityStates[owner];
+                const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
+                for (int32_t index : cityCells[owner]) {
+                    const AreaNode& n = nodes[index];
+                    if (!n.mark || n.component != mainComponent || index == own) continue;
+                    const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
+                    if (d < best) {
+                        best = d;
+                        candidate = index;
+                        candidateCity = owner;
+                    }
+                }
+            }
+            if (best < kMissing && best < d0) {
+                nodes[a].city = static_cast<int16_t>(candidateCity);
+                nodes[a].mark = 1;
+                nodes[candidate].city = static_cast<int16_t>(o);
+                nodes[candidate].mark = 1;
+                SetCellCity(candidateCity, ca, ra);
+                SetCellCity(o, candidate / rows, candidate % rows);
+                if (progress) progress(userData, iteration, swaps);
+                if (o >= 1 && o <= cities) MoveCell(cityCells[o], cityCells[candidateCity], a);
+                MoveCell(cityCells[candidateCity], cityCells[o], candidate);
+                changed[0] = o;
+                changed[1] = candidateCity;
+                lost[0] = candidate;  // left candidateCity, refreshed with o
+                lost[1] = a;
+                traded = true;
+            }
+        }
+        if (!traded) return 0;
+        ++swaps;
+        if (iteration > 10000) return 0;
+    }
+}
