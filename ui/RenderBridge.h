@@ -1,0 +1,30 @@
+// The document's side of the painters: hands the render layer what it needs
+// from the document (map, tileset, view options) without the render layer
+// knowing the document.
+#pragma once
+
+#include "ui/dialogs/ExportDlg.h"
+
+class CQVN2EditDoc;
+class QPainter;
+
+// Paints the map pixels (left, top, width, height) so that (left, top)
+// lands on the painter's (0, 0); marks as for editing mode `mode`.
+int PaintDocumentMap(CQVN2EditDoc* document, QPainter* painter, int left, int top, int width,
+                     int height, int mode);
+// The mini-map picture of the whole grid at `scale` pixels per cell.
+void DrawDocumentMiniMap(CQVN2EditDoc* document, QPainter* painter, int scale);
+// The cells x0..x1, y0..y1 of the mini-map picture.
+void DrawDocumentMiniCells(CQVN2EditDoc* document, QPainter* painter, int scale, int x0, int x1,
+                           int y0, int y1);
+// Lines from every city to its villages, shifted by offset pixels.
+void DrawDocumentMiniLines(CQVN2EditDoc* document, QPainter* painter, int scale, int offset);
+// Picture `index` of the tileset's shared image list: 0 closed folder,
+// 1 open folder, 2 + code the 32 x 32 tile of a cell code.
+class QPixmap;
+QPixmap DocumentImage(CQVN2EditDoc* document, int index);
+
+// The picture export of the document's map with the dialog's choices: a
+// task that owns copies of everything it draws from, so that it can run on
+// the worker thread while the editor paints. Empty without a map.
+ExportTask MakeExportTask(CQVN2EditDoc* document, const ExportSettings& settings);
