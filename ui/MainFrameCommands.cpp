@@ -9,6 +9,7 @@
 
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"
+#include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
 #include "ui/LeftView.h"
 #include "ui/MainFrame.h"
@@ -250,20 +251,21 @@ void CMainFrame::RunComputation(int id) {
 
         if (id == ID_CITY_AREAS) {
             bars.skipMask = 255;
-            ok = calculator->CalcCityAreas(&error, CityAreasProgress, &bars);
-            bars.skipMask = 63;
-            // The polish passes cannot make the command fail.
-            for (int i = 0; ok;) {
-                progress.SetCaptions(QStringLiteral("Improve area loops"),
-                                     QStringLiteral("Number of cell swaps"));
-                calculator->ImproveCityAreas(CityAreasProgress, &bars);
-                if (++i > 10)
-                    break;
-                progress.SetCaptions(QStringLiteral("Remove isolated cells"),
-                                     QStringLiteral("Number of cell swaps"));
-                if (calculator->RemoveIsolatedCells(CityAreasProgress, &bars))
-                    break;
-            }
+            struct Phase {
+                CProgressDlg* window;
+                ProgressBars* bars;
+            } phase{&progress, &bars};
+            auto onPhase = [](void* data, int which) {
+                auto* p = static_cast<Phase*>(data);
+                // The polish passes report every 64th call, not every 256th.
+                p->bars->skipMask = 63;
+                p->window->SetCaptions(QString::fromLatin1(which == kPhaseImprove
+                                                               ? kImproveCaptionUpper
+                                                               : kRemoveIsolatedCaptionUpper),
+                                       QString::fromLatin1(kSwapsCaptionLower));
+            };
+            ok = RunCityAreasCommand(*calculator, &error, CityAreasProgress, &bars, onPhase,
+                                     &phase);
         } else if (id == ID_PLACE_VILLAGES) {
             ok = calculator->PlaceVillages(&error, VillagePlacementProgress, &bars);
         } else {
