@@ -44,6 +44,10 @@ CLeftView::CLeftView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
     setIconSize(QSize(32, 32));
     setIndentation(43);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long tool names scroll rather than shrink to "Mountain...".
+    setTextElideMode(Qt::ElideNone);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     connect(this, &QTreeWidget::currentItemChanged, this, &CLeftView::OnCurrentItemChanged);
     document->AddView(this);
 }

@@ -52,6 +52,15 @@ QIcon DrawnIcon(int id) {
         p.setBrush(Qt::white);
         p.drawRect(7, 7, 7, 8);
         break;
+    case ID_FILE_PRINT:
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 8, 6);
+        p.setBrush(QColor(160, 160, 160));
+        p.drawRect(1, 6, 14, 6);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 10, 8, 5);
+        break;
     case ID_CHECK_MAP:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(216, 236, 248));

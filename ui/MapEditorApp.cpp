@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <cstdint>
 
@@ -62,6 +63,9 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
         return false;
 
     if (show) {
+        // Without a window manager "maximised" means nothing: fill the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainFrame->setGeometry(screen->availableGeometry());
         mainFrame->showMaximized();
         mainFrame->raise();
     }

@@ -508,6 +508,8 @@ void CQVN2EditView::Print(QPrinter* target) {
                                   static_cast<double>(page.height()) / h);
     painter.setViewport(page.x(), page.y(), static_cast<int>(w * scale), static_cast<int>(h * scale));
     painter.setWindow(0, 0, w, h);
+    // The texture is laid in whole tiles; the page shows the map only.
+    painter.setClipRect(0, 0, w, h);
     PaintDocumentMap(document, &painter, 0, 0, w, h, document->GetEditMode());
     painter.end();
 }
