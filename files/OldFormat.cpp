@@ -104,7 +104,9 @@ std::string ReadRecords(const std::string& directory, const char* name, size_t r
 
 std::unique_ptr<CGameMap> Import(const std::string& directory) {
     std::string geoData;
-    if (!ReadWholeFile(directory + "geo.dta", &geoData)) Fail("Error open file geo.dta");
+    // No real geo.dta comes near this size; the cap keeps a device or a
+    // runaway file from filling memory.
+    if (!ReadWholeFile(directory + "geo.dta", &geoData, size_t(256) << 20)) Fail("Error open file geo.dta");
     TextStream geo(std::move(geoData));
     const char* badGeo = "Error: bad file geo.dta";
 

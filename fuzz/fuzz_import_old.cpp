@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
 
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end == input.size() ? input.size() + 1 : end + separator.size();
     }
     std::unique_ptr<CGameMap> map = ImportOldFormat(dir);
-    if (map && map->SaveToFile(dir + "out.qv2", 1) != 1) std::abort();
+    if (map) {
+        // An imported map must save in the editor's format and read back.
+        std::string out = dir + "out.qv2";
+        if (map->SaveToFile(out, 1) != 1) std::abort();
+        if (!LoadFromFile(out)) std::abort();
+    }
     return 0;
 }

@@ -324,7 +324,7 @@ Rgb SeaWater(const Palette& p, Season s, int x, int y) {
         Rgb c = Mix(p.waterDeep, p.water, n * 1.6 - 0.3);
         double crack = std::fabs(Fbm(x, y, 2, kTile, 2, 22) - 0.5);
         if (crack < 0.018) c = p.foam;  // cracks in the ice
-        if (Fbm(x, y, 4, kTile, 2, 23) > 0.66) c = p.waterLight;  // snow blown over the ice
+        if (Fbm(x, y, 2, kTile, 3, 23) > 0.7) c = p.waterLight;  // snow blown over the ice
         return c;
     }
     Rgb c = Mix(p.waterDeep, p.water, n * 1.8 - 0.4);
@@ -1038,11 +1038,21 @@ int Preview(const QDir& res, const QString& out, int zoom) {
     return all.save(out) ? 0 : 1;
 }
 
+// Cuts a part out of a picture and enlarges it, to look at details.
+int Zoom(char** argv) {
+    QImage in(QString::fromLocal8Bit(argv[2]));
+    const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
+    const int z = std::atoi(argv[8]);
+    if (in.isNull() || w <= 0 || h <= 0 || z <= 0) return 1;
+    return in.copy(x, y, w, h).scaled(w * z, h * z).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 9 && std::string(argv[1]) == "--zoom") return Zoom(argv);
     if (argc == 5 && std::string(argv[1]) == "--preview")
         return Preview(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n");
+        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n       qvn2tiles --zoom IN.png OUT.png X Y W H ZOOM\n");
         return 2;
     }
     QDir res(QString::fromLocal8Bit(argv[1]));

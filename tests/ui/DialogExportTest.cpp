@@ -2,6 +2,8 @@
 #include <semaphore>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/DialogTestUtil.h"
+#include "model/GameMap.h"
+#include "render/TileSet.h"
 #include "ui/dialogs/ExportDlg.h"
 #include "ui/framework/ScriptedPrompter.h"
 
@@ -21,7 +25,7 @@ struct FakeExport {
     QList<ExportSettings> started;
     std::binary_semaphore go{0};
     std::atomic<bool> ranOnWorker{false};
-    int result = 1;
+    ExportResult result{1, {"Complete export map."}};
 
     ExportStarter Starter() {
         return [this](const ExportSettings& s) -> ExportTask {
@@ -96,9 +100,32 @@ TEST(DialogExportTest, ExportRunsOnAWorkerAndLocksTheDialogMeanwhile) {
     EXPECT_FALSE(IsExportRunning());
     EXPECT_TRUE(Button(dlg, 1038)->isEnabled());
     EXPECT_TRUE(Button(dlg, kIdCancel)->isEnabled());
+    EXPECT_EQ(prompter.Texts(), QStringList{"Complete export map."});
     QTest::mouseClick(Button(dlg, kIdCancel), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_TRUE(prompter.Texts().isEmpty());
+}
+
+// A task that shows its own messages (from the worker, through the message
+// sink) and answers just its success.
+TEST(DialogExportTest, TaskShowingItsOwnMessages) {
+    CScriptedPrompter prompter;
+    CPrompterMessageSink sink;
+    IMessageSink* old = SetMessageSink(&sink);
+    int finished = -1;
+    CExportDlg dlg([](const ExportSettings&) -> ExportTask {
+        return [] {
+            ShowMessage("There was errors in export map.");
+            return 0;
+        };
+    });
+    QObject::connect(&dlg, &CExportDlg::ExportFinished, [&](int r) { finished = r; });
+    OpenDialog(dlg);
+    dlg.OnExport();
+    dlg.WaitForExport();
+    SetMessageSink(old);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(prompter.Texts(), QStringList{"There was errors in export map."});
+    EXPECT_TRUE(Button(dlg, 1038)->isEnabled());
 }
 
 TEST(DialogExportTest, NothingStartsWithoutAMap) {
@@ -139,6 +166,54 @@ TEST(DialogExportTest, ChooseAsksForAPngFileAndShowsIt) {
     QTest::mouseClick(Button(dlg, 1040), Qt::LeftButton);
     EXPECT_EQ(Edit(dlg, 1039)->text(), "/maps/new.png");
     EXPECT_TRUE(fake.started.isEmpty());
+}
+
+// The real export of the document's map, on the worker.
+TEST(DialogExportTest, ExportsTheDocumentsMapAsPng) {
+    CScriptedPrompter prompter;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CTileSet tiles;
+    RenderDocument doc;
+    doc.map = &map;
+    doc.tileSet = &tiles;
+    CExportDlg dlg([&] { return doc; });
+    OpenDialog(dlg);
+
+    struct Case {
+        const char* file;
+        const char* scale;
+        bool mini, border;
+        QSize size;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mini.png", "2", true, false, QSize(120, 80), "Complete export map."},
+        {"mini6.png", "6", true, true, QSize(426, 306), "Complete export map."},
+        {"full.png", "6", false, true, QSize(2046, 1386), "Complete export map."},
+        {"no/such/dir/x.png", "6", false, false, QSize(0, 0), "There was errors in export map."},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        Edit(dlg, 1039)->setText(path);
+        SetEdit(dlg, 1041, c.scale);
+        dlg.ControlAs<QRadioButton>(c.mini ? 1022 : 1021)->setChecked(true);
+        dlg.ControlAs<QCheckBox>(1042)->setChecked(c.border);
+        dlg.OnExport();
+        dlg.WaitForExport();
+        EXPECT_EQ(prompter.Texts().value(prompter.Texts().size() - 1), c.message) << c.file;
+        EXPECT_EQ(QImage(path).size(), c.size) << c.file;
+        EXPECT_TRUE(Button(dlg, 1038)->isEnabled());
+        EXPECT_FALSE(IsExportRunning());
+    }
+
+    doc.map = nullptr;  // no map: nothing starts
+    prompter.Clear();
+    dlg.OnExport();
+    EXPECT_FALSE(IsExportRunning());
+    EXPECT_TRUE(prompter.Texts().isEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "render/TileSet.h"
+
 namespace {
 
 constexpr int kDialogWidth = 262;
@@ -90,6 +92,10 @@ CCellTypesDlg::CCellTypesDlg(TileSource tiles, QWidget* parent)
     for (const OptionalRow& r : {kForestRow, kMountainRow, kPassRow, kDesertRow, kSwampRow})
         ShowRow(r.pictureId, r.labelId, r.valueId, false);
 }
+
+CCellTypesDlg::CCellTypesDlg(const CTileSet& tileSet, QWidget* parent)
+    : CCellTypesDlg([&tileSet](int code) { return QPixmap::fromImage(tileSet.TileIcon(code)); },
+                    parent) {}
 
 QString CCellTypesDlg::ValueText(int row) const {
     return row >= 0 && row < kCellStatRows ? texts_[row] : QString();

@@ -10,6 +10,7 @@
 #include "compute/CellStatistics.h"
 #include "ui/framework/Dialog.h"
 
+class CTileSet;
 class QGroupBox;
 class QPushButton;
 
@@ -20,6 +21,8 @@ public:
     using TileSource = std::function<QPixmap(int code)>;
 
     explicit CCellTypesDlg(TileSource tiles, QWidget* parent = nullptr);
+    // The tiles of the document's tileset (which must outlive the run).
+    explicit CCellTypesDlg(const CTileSet& tileSet, QWidget* parent = nullptr);
 
     // The value texts, by CellStatisticsRow.
     QString ValueText(int row) const;

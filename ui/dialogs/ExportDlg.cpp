@@ -1,6 +1,6 @@
 #include "ui/dialogs/ExportDlg.h"
 
-#include <atomic>
+#include <memory>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +14,30 @@
 
 namespace {
 
-std::atomic<bool> g_exportRunning{false};
-
 constexpr int kExportId = 1038;
 constexpr int kChooseId = 1040;
 constexpr int kMaxFileName = 260;
 
 }  // namespace
 
-bool IsExportRunning() { return g_exportRunning.load(); }
+ExportStarter DocumentExportStarter(RenderDocumentSource source) {
+    return [source = std::move(source)](const ExportSettings& s) -> ExportTask {
+        const RenderDocument doc = source ? source() : RenderDocument();
+        if (!doc.map || !doc.tileSet) return ExportTask();
+        ExportOptions options;
+        options.fileName = s.fileName.toLocal8Bit().toStdString();
+        options.mini = s.mini ? 1 : 0;
+        options.scale = s.scale;
+        options.border = s.border ? 1 : 0;
+        // The job copies the map and the tileset here, on the interface
+        // thread; the worker then draws only with its own copies.
+        auto job = std::make_shared<CExportJob>(doc, options);
+        return [job] { return job->Run(); };
+    };
+}
+
+CExportDlg::CExportDlg(RenderDocumentSource source, QWidget* parent)
+    : CExportDlg(DocumentExportStarter(std::move(source)), parent) {}
 
 CExportDlg::CExportDlg(ExportStarter starter, QWidget* parent)
     : CDialog(parent, QStringLiteral("Export Map as Picture"), 186, 119),
@@ -61,7 +76,7 @@ void CExportDlg::DoDataExchange(CDataExchange& dx) {
 void CExportDlg::OnInitDialog() {
     // No export of this dialog runs yet (the dialog could not have been
     // closed while one ran).
-    if (!worker_) g_exportRunning = false;
+    if (!worker_) SetExportRunning(false);
     CDialog::OnInitDialog();
 }
 
@@ -90,7 +105,7 @@ void CExportDlg::OnChoose() {
 }
 
 void CExportDlg::OnExport() {
-    if (IsExportRunning()) return;
+    if (IsExportRunning() || worker_) return;
     if (!UpdateData(true)) return;
     if (!starter_) return;
     ExportSettings settings;
@@ -103,17 +118,18 @@ void CExportDlg::OnExport() {
 
     exportButton_->setEnabled(false);
     quitButton_->setEnabled(false);
-    g_exportRunning = true;
+    SetExportRunning(true);
     worker_ = QThread::create([this, task = std::move(task)] {
-        const int result = task();
-        // The buttons belong to the interface thread: re-enabled there.
+        const ExportResult result = task();
+        SetExportRunning(false);
+        // The buttons and the message boxes belong to the interface thread.
         QMetaObject::invokeMethod(this, [this, result] { EndExport(result); },
                                   Qt::QueuedConnection);
     });
     worker_->start(QThread::NormalPriority);
 }
 
-void CExportDlg::EndExport(int result) {
+void CExportDlg::EndExport(const ExportResult& result) {
     if (worker_) {
         worker_->wait();
         delete worker_;
@@ -121,8 +137,9 @@ void CExportDlg::EndExport(int result) {
     }
     exportButton_->setEnabled(true);
     quitButton_->setEnabled(true);
-    g_exportRunning = false;
-    emit ExportFinished(result);
+    for (const std::string& text : result.messages)
+        MessageBox(QString::fromLocal8Bit(text.c_str()));
+    emit ExportFinished(result.ok);
 }
 
 void CExportDlg::WaitForExport() {
@@ -132,6 +149,6 @@ void CExportDlg::WaitForExport() {
 void CExportDlg::OnOK() { OnExport(); }
 
 void CExportDlg::OnCancel() {
-    if (IsExportRunning()) return;
+    if (IsExportRunning() || worker_) return;
     EndCancel();
 }

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 
 #include <QString>
 
+#include "render/Export.h"
+#include "render/RenderDocument.h"
 #include "ui/framework/Dialog.h"
 
 class QButtonGroup;
@@ -23,23 +26,53 @@ struct ExportSettings {
     bool border = true;   // the shaded frame with its caption
 };
 
-// The work of one export, run on the worker thread; it shows its own
-// messages (through the message sink) and answers 1 on success, 0 on
-// failure. It must own everything it draws with: nothing it touches may be
-// used by the interface thread meanwhile.
-using ExportTask = std::function<int()>;
+// The work of one export, run on the worker thread. It must own everything
+// it draws with: nothing it touches may be used by the interface thread
+// meanwhile. A task answers an ExportResult, whose messages the dialog shows
+// on the interface thread once its buttons are enabled again, or just the
+// 1 / 0 of success, having shown its own messages through the message sink.
+class ExportTask {
+public:
+    ExportTask() = default;
+    template <typename F>
+        requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, ExportTask>)
+    ExportTask(F f) {
+        using R = std::invoke_result_t<F&>;
+        if constexpr (std::is_convertible_v<R, ExportResult>) {
+            run_ = std::move(f);
+        } else {
+            run_ = [f = std::move(f)]() mutable {
+                ExportResult r;
+                r.ok = static_cast<int>(f());
+                return r;
+            };
+        }
+    }
+    explicit operator bool() const { return static_cast<bool>(run_); }
+    ExportResult operator()() const { return run_(); }
+
+private:
+    std::function<ExportResult()> run_;
+};
 // Called on the interface thread when "Export Map" passes validation:
 // prepares the task (taking what it needs from the open document), or
 // answers an empty task when there is nothing to export (no document or
 // no map), and then nothing starts.
 using ExportStarter = std::function<ExportTask(const ExportSettings&)>;
+// Gives the open document's map and drawing settings when an export starts;
+// a null map when there is none.
+using RenderDocumentSource = std::function<RenderDocument()>;
 
-// The process-wide flag: an export is running.
-bool IsExportRunning();
+// The export of the open document: a job that copies the map and the
+// tileset at once, on the interface thread, and renders the copy later.
+ExportStarter DocumentExportStarter(RenderDocumentSource source);
 
 class CExportDlg : public CDialog {
     Q_OBJECT
 public:
+    // Exports the document that source gives.
+    explicit CExportDlg(RenderDocumentSource source, QWidget* parent = nullptr);
+    // Runs the tasks that starter prepares (tests give their own).
     explicit CExportDlg(ExportStarter starter, QWidget* parent = nullptr);
     ~CExportDlg() override;
 
@@ -60,8 +93,9 @@ public:
     void WaitForExport();
 
 signals:
-    // The export's worker has ended; result as the task answered it.
-    void ExportFinished(int result);
+    // The export's worker has ended (its messages shown); 1 when the file
+    // was written.
+    void ExportFinished(int ok);
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
@@ -70,7 +104,7 @@ protected:
     void OnCancel() override;  // "Quit", Esc, the close box
 
 private:
-    void EndExport(int result);
+    void EndExport(const ExportResult& result);
 
     ExportStarter starter_;
     QThread* worker_ = nullptr;
