@@ -172,8 +172,7 @@ void CMainFrame::OnVillageStatistics() {
 void CMainFrame::OnMapStatistic() {
     if (!Allowed(ID_MAP_STATISTIC) || !document->GetMap())
         return;
-    CQVN2EditDoc* doc = document;
-    CCellTypesDlg dialog([doc](int code) { return DocumentImage(doc, code + 2); }, this);
+    CCellTypesDlg dialog(*document->GetTileSet(), this);
     dialog.SetStatistics(ComputeCellStatistics(*document->GetMap()));
     dialog.DoModal();
 }

@@ -142,8 +142,7 @@ void CMapEditorApp::OnFileExport() {
     if (!document || document->IsBusy() || !document->GetMap())
         return;
     CQVN2EditDoc* doc = document.get();
-    CExportDlg dialog([doc](const ExportSettings& settings) { return MakeExportTask(doc, settings); },
-                      mainFrame.get());
+    CExportDlg dialog([doc] { return DescribeDocument(doc); }, mainFrame.get());
     dialog.DoModal();
 }
 

@@ -3,10 +3,14 @@
 // knowing the document.
 #pragma once
 
-#include "ui/dialogs/ExportDlg.h"
+#include "render/RenderDocument.h"
 
 class CQVN2EditDoc;
 class QPainter;
+
+// What the painters read, filled from the document: its map, its tileset
+// and the mini-map options.
+RenderDocument DescribeDocument(CQVN2EditDoc* document);
 
 // Paints the map pixels (left, top, width, height) so that (left, top)
 // lands on the painter's (0, 0); marks as for editing mode `mode`.
@@ -24,7 +28,3 @@ void DrawDocumentMiniLines(CQVN2EditDoc* document, QPainter* painter, int scale,
 class QPixmap;
 QPixmap DocumentImage(CQVN2EditDoc* document, int index);
 
-// The picture export of the document's map with the dialog's choices: a
-// task that owns copies of everything it draws from, so that it can run on
-// the worker thread while the editor paints. Empty without a map.
-ExportTask MakeExportTask(CQVN2EditDoc* document, const ExportSettings& settings);
