@@ -243,6 +243,46 @@ TEST_F(EditorTest, ImportThatNeverOpensLeavesFileOpenPlain) {
     EXPECT_EQ(app->RecentFiles().Entry(0), QFileInfo(path).absoluteFilePath());
 }
 
+TEST_F(EditorTest, AnImportedMapIsSavedUnderANewName) {
+    // The old format: a text geo.dta and four binary tables, here empty.
+    const char geo[] =
+        "[CORNERS]\r\nGAME=Old map\r\nWEEK=12\r\nLEFT=0\r\nRIGHT=5\r\nTOP=4\r\nEND=0\r\n[MAP]\r\n"
+        "nnnnnn\r\nnGGGSn\r\nnGGGSn\r\nnGGGGn\r\nnnnnnn\r\n[EOF]\r\n";
+    for (const char* name : {"geo.dta", "city.dta", "village.dta", "cityarea.dta", "villarea.dta"}) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (QByteArray(name) == "geo.dta")
+            file.write(geo);
+    }
+    const QString earlier = Path("earlier.qv2");
+    ASSERT_EQ(Map()->SaveToFile(earlier.toStdString(), 1), 1);
+    ASSERT_EQ(app->OpenDocumentFile(earlier), 1);
+
+    prompter.QueueFile(Path("geo.dta"));
+    frame->Action(ID_FILE_IMPORT)->trigger();
+    ASSERT_EQ(Map()->columns, 6) << prompter.Texts().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(Map()->name, "Old map");
+    EXPECT_EQ(doc->imported, 1);
+    // The old data file does not stay in the recent-file list.
+    EXPECT_EQ(app->RecentFiles().Entries(), QStringList{QFileInfo(earlier).absoluteFilePath()});
+
+    // Save asks for a name although the document has a path.
+    prompter.Clear();
+    const QString saved = Path("imported.qv2");
+    prompter.QueueFile(saved);
+    frame->Action(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(prompter.FilePrompts().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(doc->imported, 0);
+    EXPECT_EQ(doc->GetPathName(), QFileInfo(saved).absoluteFilePath());
+    // From then on Save writes there directly.
+    prompter.Clear();
+    doc->SetModifiedFlag(true);
+    frame->Action(ID_FILE_SAVE)->trigger();
+    EXPECT_TRUE(prompter.FilePrompts().isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(EditorTest, CenterViewOnKeepsTheViewInsideTheMap) {
     doc->viewCols = 20;
     doc->viewRows = 10;

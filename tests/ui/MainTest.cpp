@@ -1,10 +1,13 @@
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 
 #include "tests/ui/MainFixture.h"
 #include "ui/LeftView.h"
+#include "ui/dialogs/CellTypesDlg.h"
 #include "ui/dialogs/ChangeMapDlg.h"
+#include "ui/dialogs/ExportDlg.h"
 #include "ui/dialogs/GotoDlg.h"
 #include "ui/dialogs/ProgressDlg.h"
 #include "ui/dialogs/ReportDlg.h"
@@ -264,6 +267,32 @@ TEST_F(EditorTest, ComputationsRunToTheirEndFromTheirMenuItems) {
     frame->Action(ID_VILLAGE_AREAS)->trigger();
     EXPECT_EQ(prompter.Texts().size(), 1);
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(EditorTest, ExportsTheMapAsAPicture) {
+    const QString path = Path("map.png");
+    WithModal<CExportDlg>(
+        [&](CExportDlg& dialog) {
+            dialog.ControlAs<QLineEdit>(1039)->setText(path);
+            dialog.OnExport();
+            dialog.WaitForExport();
+            dialog.reject();
+        },
+        [&] { frame->Action(ID_FILE_EXPORT)->trigger(); });
+    EXPECT_EQ(prompter.Texts(), QStringList{"Complete export map."});
+    QImage picture(path);
+    EXPECT_EQ(picture.size(), QSize(60 * 33 + 66, 40 * 33 + 66));
+}
+
+TEST_F(EditorTest, MapStatisticCountsTheCellTypes) {
+    ASSERT_EQ(Map()->SetCellCode(0, 0, kForest), 1);
+    WithModal<CCellTypesDlg>(
+        [&](CCellTypesDlg& dialog) {
+            EXPECT_EQ(dialog.ValueText(kCellStatLands), "2203 (99.95%)");
+            EXPECT_EQ(dialog.ValueText(kCellStatForests), "1 (0.04%)");
+            dialog.accept();
+        },
+        [&] { frame->Action(ID_MAP_STATISTIC)->trigger(); });
 }
 
 TEST_F(EditorTest, AFailedComputationShowsWhatTheMapHolds) {
