@@ -143,7 +143,9 @@ void CExportDlg::EndExport(const ExportResult& result) {
 }
 
 void CExportDlg::WaitForExport() {
-    while (worker_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The worker always ends by posting EndExport here, which wakes the wait.
+    while (worker_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void CExportDlg::OnOK() { OnExport(); }

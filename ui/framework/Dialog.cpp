@@ -98,6 +98,13 @@ QLabel* CDialog::AddStatic(int id, const QString& text, int x, int y, int w, int
 QLineEdit* CDialog::AddEdit(int id, int x, int y, int w, int h, unsigned style) {
     auto* e = new QLineEdit(this);
     e->setReadOnly(style & kEditReadOnly);
+    if (style & kEditReadOnly) {
+        // A field that cannot be edited shows the dialog's face colour, so
+        // it does not look like one that can.
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        e->setPalette(pal);
+    }
     if (style & kEditDigits)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     if (style & kEditNoTabStop) e->setFocusPolicy(Qt::ClickFocus);
@@ -108,7 +115,7 @@ QLineEdit* CDialog::AddEdit(int id, int x, int y, int w, int h, unsigned style) 
 
 QPlainTextEdit* CDialog::AddReport(int id, int x, int y, int w, int h) {
     auto* e = new QPlainTextEdit(this);
-    e->setReadOnly(true);
+    e->setReadOnly(true);  // reports keep the white page: they are read, not filled in
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Place(e, id, x, y, w, h);
