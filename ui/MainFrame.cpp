@@ -352,6 +352,9 @@ void CMainFrame::CreateToolBar() {
         }
         QAction* action = actions.value(id);
         action->setIcon(ToolIcon(id, style()));
+        // Menus keep to their texts; a picture beside "Check Map Validity"
+        // would read as a check mark.
+        action->setIconVisibleInMenu(false);
         toolBar->addAction(action);
     }
     QAction* toggle = actions.value(ID_VIEW_TOOLBAR);

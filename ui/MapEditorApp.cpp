@@ -39,7 +39,7 @@ CMapEditorApp::~CMapEditorApp() {
 bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
     // The icon lives in the editor's library; make sure its resources are in.
     Q_INIT_RESOURCE(qvn2edit);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qvn2edit/qvn2edit.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qvn2edit/qvn2edit.png")));
 
     const QTime now = QDateTime::currentDateTimeUtc().time();
     SeedRandom(static_cast<double>(StartupSeed(now.hour(), now.minute(), now.second())));
