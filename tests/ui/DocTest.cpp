@@ -1,7 +1,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 #include "files/MapFile.h"
 #include "generate/Random.h"
@@ -301,6 +304,40 @@ TEST_F(EditorTest, CenterViewOnKeepsTheViewInsideTheMap) {
         EXPECT_EQ(doc->viewOriginCol, c.originCol) << c.col;
         EXPECT_EQ(doc->viewOriginRow, c.originRow) << c.col;
     }
+}
+
+TEST_F(EditorTest, AMapNamedOnTheCommandLineOrDroppedIsOpened) {
+    PlaceCities(*Map(), 3);
+    Map()->name = "Given";
+    const QString path = Path("given.qv2");
+    ASSERT_EQ(Map()->SaveToFile(path.toStdString(), 1), 1);
+
+    CMapEditorApp other(settings.get());
+    ASSERT_TRUE(other.InitInstance({path}, false));
+    EXPECT_EQ(other.Document()->GetMap()->cityCount, 3);
+    EXPECT_EQ(other.MainFrame()->windowTitle(), "Given - Quivarne Map Editor");
+    EXPECT_EQ(other.Document()->GetPathName(), QFileInfo(path).absoluteFilePath());
+
+    // A file that cannot be read: its reader says why, and the editor starts
+    // with the default map.
+    prompter.Clear();
+    CMapEditorApp damaged(settings.get());
+    ASSERT_TRUE(damaged.InitInstance({Path("missing.qv2")}, false));
+    EXPECT_FALSE(prompter.Texts().isEmpty());
+    EXPECT_EQ(damaged.Document()->GetMap()->columns, 60);
+    EXPECT_EQ(damaged.Document()->GetMap()->name, "Untitled");
+
+    // Dropped on the main window.
+    UseMap(std::make_unique<CGameMap>(20, 20, -10, -10, 4, 12, 3, 21, 10));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_EQ(Map()->cityCount, 3);
+    EXPECT_EQ(Map()->name, "Given");
 }
 
 TEST(StartupSeedTest, PacksTheTimeOfDayInto32Bits) {
