@@ -244,8 +244,6 @@ void CMainFrame::RunComputation(int id) {
         }
         bars.upper->setValue(0);
         bars.lower->setValue(0);
-        if (id == ID_VILLAGE_AREAS)
-            bars.upper->setVisible(false);
         DispatchPending();
 
         if (id == ID_CITY_AREAS) {
