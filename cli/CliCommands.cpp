@@ -21,7 +21,9 @@ int NotAvailable(CliContext& c) {
 
 bool CommandAvailable(const std::string& command) {
     if (command == "place-villages" || command == "village-areas") return false;
+#ifndef QVN2_HAVE_RENDER
     if (command == "export") return false;
+#endif
     return true;
 }
 
@@ -95,4 +97,6 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string&) {
     return kCliUsage;
 }
 
+#ifndef QVN2_HAVE_RENDER
 int RunExport(CliContext&, CGameMap&, const std::string&, const ExportChoices&) { return kCliUsage; }
+#endif

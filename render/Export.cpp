@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cstdio>
 #include <thread>
 
@@ -84,10 +85,15 @@ void DrawFrames(QPainter& p, int width, int height, QColor land) {
 }  // namespace
 
 void ExportImageSize(const CGameMap& map, const ExportOptions& options, int* width, int* height) {
-    const int unit = options.mini ? options.scale : int(kCellPixels);
-    const int extra = options.border ? 2 * kExportFrame : 0;
-    if (width) *width = map.columns * unit + extra;
-    if (height) *height = map.rows * unit + extra;
+    // A size that does not fit is -1: no picture can be made for it.
+    const qint64 unit = options.mini ? options.scale : int(kCellPixels);
+    const qint64 extra = options.border ? 2 * kExportFrame : 0;
+    auto side = [&](qint64 cells) {
+        const qint64 v = cells * unit + extra;
+        return unit < 1 || v > std::numeric_limits<int>::max() ? -1 : int(v);
+    };
+    if (width) *width = side(map.columns);
+    if (height) *height = side(map.rows);
 }
 
 std::vector<std::string> ExportCaption(const CGameMap& map, int mini) {
@@ -119,7 +125,10 @@ ExportResult CExportJob::Run() {
     ExportImageSize(*map, options, &width, &height);
     // 24-bit, blue-green-red, rows padded to four bytes: what the PNG writer takes.
     QImage section;
-    if (width > 0 && height > 0 && options.scale >= 1) section = QImage(width, height, QImage::Format_BGR888);
+    // Past 4 GiB of pixels the machine would page itself to death first.
+    const qint64 bytes = qint64(width) * qint64(height) * 3;
+    if (width > 0 && height > 0 && bytes <= (qint64(1) << 32))
+        section = QImage(width, height, QImage::Format_BGR888);
     if (section.isNull()) {
         result.messages.push_back("Error creating DIB section in ExportMap.");
         return result;

@@ -149,3 +149,18 @@ int PaintMap(const RenderDocument& doc, QPainter* dc, int a, int b, int w, int h
     dc->restore();
     return 1;
 }
+
+int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHeight, int mode) {
+    if (!dc || !doc.map || !doc.tileSet) return 0;
+    const int w = doc.map->columns * kCellPixels, h = doc.map->rows * kCellPixels;
+    if (w <= 0 || h <= 0 || pageWidth <= 0 || pageHeight <= 0) return 0;
+    // Isotropic: the side that limits first decides the scale.
+    const double scale = std::min(double(pageWidth) / w, double(pageHeight) / h);
+    dc->save();
+    dc->scale(scale, scale);
+    // The texture's last copies reach past the map; the page ends with it.
+    dc->setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+    const int result = PaintMap(doc, dc, 0, 0, w, h, mode);
+    dc->restore();
+    return result;
+}

@@ -355,3 +355,41 @@ TEST(Cli, CityAreasComputeAndSave) {
     EXPECT_EQ(r.err, "Cities on map are not connected.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("d.qv2")));
 }
+
+#ifdef QVN2_HAVE_RENDER
+namespace {
+// Width and height from a PNG's IHDR chunk.
+std::pair<int, int> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(&head[0], 24);
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(head[at]) << 24) | (static_cast<unsigned char>(head[at + 1]) << 16) |
+               (static_cast<unsigned char>(head[at + 2]) << 8) | static_cast<unsigned char>(head[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+}  // namespace
+
+TEST(Cli, ExportWritesThePicture) {
+    ScratchDir dir;
+    std::string in = dir.File("in.qv2");
+    ASSERT_EQ(Cli({"new", in}).status, 0);
+    CliResult r = Cli({"export", in, dir.File("full.png")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Complete export map.\n");
+    EXPECT_EQ(PngSize(dir.File("full.png")), std::make_pair(2046, 1386));
+    r = Cli({"export", in, dir.File("mini.png"), "--mini", "--scale", "2", "--no-border", "--tileset", "desert",
+             "--political", "--lines"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(PngSize(dir.File("mini.png")), std::make_pair(120, 80));
+
+    r = Cli({"export", in, dir.File("never.png"), "--mini", "--scale", "33"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Please enter an integer between 2 and 32.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never.png")));
+    r = Cli({"export", in, dir.File("no/such.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "There was errors in export map.\n");
+}
+#endif

@@ -247,11 +247,17 @@ TEST_F(ExportFixture, MiniMapExportFollowsTheViewAndTheLines) {
     EXPECT_EQ(png.Pixel(6 * 21 + 3, 6 * 14 + 3), Rgb(0, 0, 0));
 }
 
-TEST_F(ExportFixture, MissingFolderFailsCleanly) {
+TEST_F(ExportFixture, FailuresLeaveNoPicture) {
     const std::string path = (dir / "no such folder" / "map.png").string();
     EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{path, 0, 6, 1}), 0);
     EXPECT_EQ(sink.texts, std::vector<std::string>{"There was errors in export map."});
     EXPECT_FALSE(fs::exists(path));
+    // No picture of that size can be made.
+    sink.texts.clear();
+    EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{File("x.png"), 1, 0, 1}), 0);
+    EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{File("x.png"), 1, 1 << 28, 1}), 0);
+    EXPECT_EQ(sink.texts, std::vector<std::string>(2, "Error creating DIB section in ExportMap."));
+    EXPECT_FALSE(fs::exists(File("x.png")));
     // Without a map there is nothing to export.
     EXPECT_EQ(ExportMapPicture(RenderDocument{nullptr, &tiles, 0, 0}, ExportOptions{File("x.png"), 0, 6, 1}), 0);
 }
