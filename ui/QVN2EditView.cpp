@@ -500,17 +500,9 @@ void CQVN2EditView::Print(QPrinter* target) {
     QPainter painter;
     if (!painter.begin(target))
         return;
-    // Isotropic: the whole map on the page, its proportions kept.
-    const int w = map->columns * kCell;
-    const int h = map->rows * kCell;
+    // The whole map on the page, its proportions kept.
     const QRect page = painter.viewport();
-    const double scale = std::min(static_cast<double>(page.width()) / w,
-                                  static_cast<double>(page.height()) / h);
-    painter.setViewport(page.x(), page.y(), static_cast<int>(w * scale), static_cast<int>(h * scale));
-    painter.setWindow(0, 0, w, h);
-    // The texture is laid in whole tiles; the page shows the map only.
-    painter.setClipRect(0, 0, w, h);
-    PaintDocumentMap(document, &painter, 0, 0, w, h, document->GetEditMode());
+    PrintDocumentMap(document, &painter, page.width(), page.height(), document->GetEditMode());
     painter.end();
 }
 

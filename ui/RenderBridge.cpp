@@ -23,6 +23,11 @@ int PaintDocumentMap(CQVN2EditDoc* document, QPainter* painter, int left, int to
     return PaintMap(DescribeDocument(document), painter, left, top, width, height, mode);
 }
 
+int PrintDocumentMap(CQVN2EditDoc* document, QPainter* painter, int pageWidth, int pageHeight,
+                     int mode) {
+    return PrintMap(DescribeDocument(document), painter, pageWidth, pageHeight, mode);
+}
+
 void DrawDocumentMiniMap(CQVN2EditDoc* document, QPainter* painter, int scale) {
     if (document->GetMap())
         DrawMiniMap(painter, DescribeDocument(document), scale);

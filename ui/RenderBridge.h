@@ -16,6 +16,10 @@ RenderDocument DescribeDocument(CQVN2EditDoc* document);
 // lands on the painter's (0, 0); marks as for editing mode `mode`.
 int PaintDocumentMap(CQVN2EditDoc* document, QPainter* painter, int left, int top, int width,
                      int height, int mode);
+// The whole map scaled to fit a page of pageWidth x pageHeight device
+// pixels, its proportions kept.
+int PrintDocumentMap(CQVN2EditDoc* document, QPainter* painter, int pageWidth, int pageHeight,
+                     int mode);
 // The mini-map picture of the whole grid at `scale` pixels per cell.
 void DrawDocumentMiniMap(CQVN2EditDoc* document, QPainter* painter, int scale);
 // The cells x0..x1, y0..y1 of the mini-map picture.
