@@ -212,6 +212,38 @@ TEST_F(ViewTest, ObjectNamesChangeOnlyThroughClose) {
         [&] { Mouse(QEvent::MouseButtonPress, At(5, 4), Qt::RightButton, Qt::RightButton); });
 }
 
+TEST_F(ViewTest, APassOpensAndClosesFromItsProperties) {
+    // Two 2 x 2 massifs meeting corner to corner make a pass at (1, 0).
+    ASSERT_TRUE(Map()->CanApplyTool(2, 0, 1));
+    Map()->ApplyTool(2, 0, 1);
+    ASSERT_TRUE(Map()->CanApplyTool(2, 1, 0));
+    Map()->ApplyTool(2, 1, 0);
+    ASSERT_EQ(Map()->CodeAt(1, 0), kPassNWSE);
+    Map()->ApplyTool(6, 1, 0);
+    ASSERT_EQ(Map()->CodeAt(1, 0), kPassNWSEOpen);
+
+    auto close = [&](bool uncheck) {
+        WithModal<CFieldPropertiesDlg>(
+            [&](CFieldPropertiesDlg& dialog) {
+                EXPECT_EQ(dialog.FieldType(), "Mountain Pass");
+                auto* box = dialog.ControlAs<QCheckBox>(1033);
+                EXPECT_TRUE(box->isVisible());
+                EXPECT_TRUE(box->isEnabled());
+                EXPECT_TRUE(box->isChecked());
+                if (uncheck)
+                    box->setChecked(false);
+                Press(dialog, kIdOk);
+            },
+            [&] { Mouse(QEvent::MouseButtonPress, At(1, 0), Qt::RightButton, Qt::RightButton); });
+    };
+    close(false);
+    EXPECT_EQ(Map()->CodeAt(1, 0), kPassNWSEOpen);
+    EXPECT_FALSE(doc->IsModified());
+    close(true);
+    EXPECT_EQ(Map()->CodeAt(1, 0), kPassNWSE);
+    EXPECT_TRUE(doc->IsModified());
+}
+
 TEST(ScrollTest, DistancesRoundToWholeCells) {
     const std::pair<int, int> cases[] = {{20, 33}, {16, 0}, {17, 33},  {-20, 0},
                                          {-40, -33}, {33, 33}, {66, 66}, {0, 0}};
