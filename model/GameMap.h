@@ -49,6 +49,19 @@ enum TerrainCode : int32_t {
 // Base code of the terrain class of a code (0, 3, 4, 14, 24, 34 or 48).
 int TerrainClass(int code);
 
+// Sides of a cell, as bits of a side set and of the low half of an edge mask.
+enum Side : int {
+    kSideNorth = 1,
+    kSideWest = 2,
+    kSideSouth = 4,
+    kSideEast = 8,
+};
+
+// The edge-tile table: offset from a class's base code of the tile for a
+// side set (the sides that border another terrain). 9 means "any other
+// combination", which sea has no tile for.
+int EdgeTileOffset(int sides);
+
 struct CellCensus {
     int32_t total = 0;
     int32_t passable = 0;

@@ -275,11 +275,14 @@ int CGameMap::GetOwners(int x, int y, int* city, int* village) const {
 
 int CGameMap::GetOwnerCity(int x, int y) const {
     if (!IsPassable(x, y)) return 0;
+    // Numbers beyond the tables (damaged data) name no city, so that every
+    // caller may index the city table with the answer.
+    const int tableSize = static_cast<int>(cities.size());
     const MapCell& cell = CellAt(x, y);
-    if (cell.city != 0) return cell.city;
-    const int v = cell.village;
-    if (v >= 1 && v < static_cast<int>(villages.size())) return villages[v].ownerCity;
-    return 0;
+    int c = cell.city;
+    if (c == 0 && cell.village >= 1 && cell.village < static_cast<int>(villages.size()))
+        c = villages[cell.village].ownerCity;
+    return c > 0 && c < tableSize ? c : 0;
 }
 
 int CGameMap::SameOwnerCity(int x1, int y1, int x2, int y2) const {
