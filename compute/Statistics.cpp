@@ -55,6 +55,11 @@ int CAreaCalculator::CityStatistics(std::string* text) {
         *text = "Objects on map are not connected.";
         return 0;
     }
+    const int n = std::min<int>(cityCount, static_cast<int>(cityStates.size()) - 1);
+    const int quota = CityQuota();
+    for (int i = 1; i <= n; ++i)
+        if (cityStates[i].absent) return 0;  // the numbering has gaps
+
     // The reports read nothing but the candidate lists, so clearing the lists
     // is all the reset they need (the allocation states play no part).
     ClearAllLists();
@@ -63,11 +68,6 @@ int CAreaCalculator::CityStatistics(std::string* text) {
         *text = "Can't calculate map radius";
         return 0;
     }
-
-    const int n = cityCount;
-    const int quota = CityQuota();
-    for (int i = 1; i <= n; ++i)
-        if (cityStates[i].absent) return 0;  // the numbering has gaps
     auto cityList = [&](int i) -> const CandidateList& {
         return Node(cityStates[i].column, cityStates[i].row).candidates;
     };
@@ -172,7 +172,8 @@ int CAreaCalculator::VillageStatistics(std::string* text) {
         return 0;
     }
 
-    const int n = cityCount;
+    const int n = std::min<int>(cityCount, static_cast<int>(cityStates.size()) - 1);
+    const int lastVillage = std::min<int>(villageCount, static_cast<int>(villageStates.size()) - 1);
     const int perCity = map->villPerCity;
     const int radius = kStepDiagonal * CityQuota();
 
@@ -189,7 +190,7 @@ int CAreaCalculator::VillageStatistics(std::string* text) {
 
     for (int i = 1; i <= n; ++i) {
         CityFigures& f = figures[i];
-        for (int v = 1; v <= villageCount; ++v)
+        for (int v = 1; v <= lastVillage; ++v)
             if (!villageStates[v].absent && villageStates[v].ownerCity == i) f.villages.push_back(v);
         // The figures are averages over exactly villPerCity villages.
         if (static_cast<int>(f.villages.size()) != perCity || cityStates[i].absent) return 0;
