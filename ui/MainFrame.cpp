@@ -391,6 +391,9 @@ void CMainFrame::CreatePanes() {
     smallView = new CSmallView(document, innerSplitter);
     leftView = new CLeftView(document, this, innerSplitter);
     editView = new CQVN2EditView(document, this, outerSplitter);
+    // Print Setup and printing share one printer.
+    if (app)
+        editView->SetPrinter(&app->Printer());
     innerSplitter->addWidget(smallView);
     innerSplitter->addWidget(leftView);
     outerSplitter->addWidget(innerSplitter);
