@@ -6,7 +6,12 @@
 // RESDIR/tiles/{winter,summer,desert}.png (sheets of the tiles of codes 1..56,
 // eight to a row, code c at column (c - 1) % 8, row (c - 1) / 8),
 // RESDIR/tiles/folders.png (closed and open folder, side by side) and
-// RESDIR/textures/{winter,summer,desert}.png (the land textures).
+// RESDIR/textures/{winter,summer,desert}.png (the land textures) and
+// RESDIR/font.png, the caption font of the exported pictures: the Latin-1
+// characters 32..255 as 8-bit coverage, 16 to a row in cells of equal
+// size (at least 14 pixels wide), with one more pixel row at the bottom
+// whose pixel i holds the advance of character 32 + i. The export draws its caption from it, so
+// that it needs no font of the machine it runs on.
 //
 // Everything is procedural and deterministic. Tiles are 32 x 32, at most 256
 // colours with a one-bit mask; the textures are 16 (Winter) or 256 colours.
@@ -15,7 +20,11 @@
 // periodic with their own size, so that they repeat over the map without a
 // seam.
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -1021,6 +1030,39 @@ Canvas TileForCode(Season s, const Palette& p, int code, const QImage& texture) 
     }
 }
 
+bool MakeFont(const QString& path) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const QFontMetrics fm(font);
+    int cw = 1;
+    for (int c = 32; c < 256; ++c) cw = std::max(cw, fm.horizontalAdvance(QChar(c)) + 1);
+    cw = std::max(cw, 14);  // 16 cells at least as wide as the advance row
+    const int ch = fm.height();
+    QImage atlas(16 * cw, 14 * ch, QImage::Format_ARGB32_Premultiplied);
+    atlas.fill(Qt::transparent);
+    {
+        QPainter p(&atlas);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (int c = 32; c < 256; ++c) {
+            const int i = c - 32;
+            if (c >= 127 && c < 160) continue;  // control characters stay blank
+            p.drawText(QPoint((i % 16) * cw, (i / 16) * ch + fm.ascent()), QString(QChar(c)));
+        }
+    }
+    QImage grey(atlas.width(), atlas.height() + 1, QImage::Format_Grayscale8);
+    grey.fill(0);
+    for (int y = 0; y < atlas.height(); ++y)
+        for (int x = 0; x < atlas.width(); ++x) grey.scanLine(y)[x] = uchar(qAlpha(atlas.pixel(x, y)));
+    for (int c = 32; c < 256; ++c)
+        grey.scanLine(atlas.height())[c - 32] =
+            uchar(fm.horizontalAdvance(c >= 127 && c < 160 ? QChar(' ') : QChar(c)));
+    const bool ok = grey.save(path, "PNG", 0);
+    std::printf("%s: %dx%d, cells %dx%d%s\n", qPrintable(path), grey.width(), grey.height(), cw, ch, ok ? "" : " FAILED");
+    return ok;
+}
+
 }  // namespace
 
 // Writes a picture of the three sheets over their land textures, enlarged,
@@ -1065,6 +1107,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n       qvn2tiles --zoom IN.png OUT.png X Y W H ZOOM\n");
         return 2;
     }
+    // Fonts need a GUI application; no display is needed for it.
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QDir res(QString::fromLocal8Bit(argv[1]));
     if (!res.mkpath("tiles") || !res.mkpath("textures")) {
         std::fprintf(stderr, "cannot create the folders under %s\n", argv[1]);
@@ -1093,5 +1138,6 @@ int main(int argc, char** argv) {
     Blit(folders, Folder(false), 0, 0);
     Blit(folders, Folder(true), kTile, 0);
     ok &= SaveIndexed(folders, res.filePath("tiles/folders.png"), 256);
+    ok &= MakeFont(res.filePath("font.png"));
     return ok ? 0 : 1;
 }
