@@ -322,8 +322,8 @@ Rgb DesertGround(const Palette& p, Season s, int x, int y) {
     double ripple = std::sin(2 * kPi * (1.0 * x + 2.0 * y) / kTile + 4 * n);
     double next = std::sin(2 * kPi * (1.0 * x + 2.0 * (y + 1)) / kTile + 4 * Fbm(x, y + 1, 2, kTile, 3, 11));
     Rgb c = p.desertA;
-    if (next - ripple > 0.55) c = p.desertC;        // face towards the light
-    else if (ripple - next > 0.45) c = p.desertB;   // lee side
+    if (next - ripple > 0.3) c = p.desertC;        // face towards the light
+    else if (ripple - next > 0.34) c = p.desertB;  // lee side
     return c;
 }
 
