@@ -252,6 +252,16 @@ TEST_F(ExportFixture, FailuresLeaveNoPicture) {
     EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{path, 0, 6, 1}), 0);
     EXPECT_EQ(sink.texts, std::vector<std::string>{"There was errors in export map."});
     EXPECT_FALSE(fs::exists(path));
+    // A disk that fills up: the writer's own message, then the export's.
+    if (fs::exists("/dev/full")) {
+        sink.texts.clear();
+        EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{"/dev/full", 1, 2, 0}), 0);
+        EXPECT_EQ(sink.texts, (std::vector<std::string>{"Error in writing png file /dev/full\n",
+                                                        "There was errors in export map."}));
+        sink.texts.clear();
+        EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{"/dev/full", 0, 6, 1}), 0);
+        EXPECT_EQ(sink.texts.size(), 2u);
+    }
     // No picture of that size can be made.
     sink.texts.clear();
     EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{File("x.png"), 1, 0, 1}), 0);
