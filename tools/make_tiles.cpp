@@ -639,13 +639,24 @@ void DrawPeak(Canvas& cv, const MountainColours& m, Season s, const Peak& pk) {
     }
 }
 
+// A pass's track: a straight band through the middle of the cell along the
+// unit vector (ux, uy), between the two free corners; `blocked` when the
+// pass is closed and rocks have fallen across it.
+struct Track {
+    double ux, uy;
+    bool blocked;
+    double Along(double x, double y) const { return (x - 16) * ux + (y - 16) * uy; }
+    double Across(double x, double y) const { return -(x - 16) * uy + (y - 16) * ux; }
+    double Distance(double x, double y) const { return std::fabs(Across(x, y)); }
+};
+
 // Renders a mountain piece: the scree inside `field`, then the peaks whose
-// foot lies inside it (and away from an opened pass's track).
+// foot lies inside it (and away from a pass's track), then the track.
 Canvas Mountain(Season s, const std::function<double(double, double)>& field,
-                const std::vector<Peak>& peaks,
-                const std::function<double(double, double)>& pathDist) {
+                const std::vector<Peak>& peaks, const Track* track) {
     const Palette p = MakePalette(s);
     const MountainColours m = MountainPalette(s);
+    auto pathDist = [&](double x, double y) { return track ? track->Distance(x, y) : 100.0; };
     Canvas cv;
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
@@ -667,38 +678,57 @@ Canvas Mountain(Season s, const std::function<double(double, double)>& field,
         if (pk.height < 5 || pk.halfWidth < 3) continue;
         DrawPeak(cv, m, s, pk);
     }
+    if (!track) return cv;
+    // The track runs between the two free corners, which stay open ground.
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
-            double pd = pathDist(x + 0.5, y + 0.5);
-            if (pd >= 3.2) continue;
+            const double cx = x + 0.5, cy = y + 0.5;
+            const double pd = track->Distance(cx, cy);
+            if (pd >= 3.2 || field(cx, cy) < 0) continue;
             Rgb c = pd < 2.4 ? p.path : m.outline;
-            if (std::fabs(pd) < 0.75 && (x + y) % 4 < 2) c = p.pathMark;  // the track
+            if (pd < 0.75 && Wrap(int(std::floor(track->Along(cx, cy) * 0.7)), 3) != 0) c = p.pathMark;
             cv.Set(x, y, c);
         }
+    if (track->blocked) {
+        // A rockfall across the middle closes the pass: boulders lit from
+        // the north-west, over the track and up both sides.
+        struct Rock {
+            double along, across, r;
+        };
+        for (Rock rk : {Rock{-3.0, -2.4, 2.4}, Rock{2.6, 2.2, 2.5}, Rock{-0.6, 2.6, 2.1}, Rock{0.4, -0.3, 3.2}}) {
+            const double rx = 16 + rk.along * track->ux - rk.across * track->uy;
+            const double ry = 16 + rk.along * track->uy + rk.across * track->ux;
+            for (int y = int(ry - rk.r - 2); y <= int(ry + rk.r + 2); ++y)
+                for (int x = int(rx - rk.r - 2); x <= int(rx + rk.r + 2); ++x) {
+                    const double dx = x + 0.5 - rx, dy = y + 0.5 - ry, d = std::hypot(dx, dy);
+                    if (d > rk.r + 0.8) continue;
+                    Rgb c = d > rk.r - 0.2 ? m.outline : (dx + dy < -rk.r * 0.5 ? m.lit : dx + dy > rk.r * 0.6 ? m.shadow : m.mid);
+                    cv.Set(x, y, c);
+                }
+        }
+    }
     return cv;
 }
-
-double NoPath(double, double) { return 100; }
 
 const Fray kMassifFray{3.0, 1.5, 9, 0.8, 5000};
 
 Canvas MassifTile(const Palette&, Season s, int outside) {
     return Mountain(s, [&](double x, double y) { return EdgeField(outside, x, y, kMassifFray); }, MassifPeaks(),
-                    NoPath);
+                    nullptr);
 }
 
 // A pass: the corners of two massifs overlap in one cell. `first` and
-// `second` are the outside sides of the two corner pieces; an opened pass
-// has a track between the two free corners.
+// `second` are the outside sides of the two corner pieces. A track leads
+// between the two free corners: open, or closed by fallen rocks.
 Canvas PassTile(const Palette&, Season s, int first, int second, bool open, bool antiDiagonal) {
     auto field = [&](double x, double y) {
         return std::max(EdgeField(first, x, y, kMassifFray), EdgeField(second, x, y, kMassifFray));
     };
-    auto path = [&](double x, double y) {
-        if (!open) return 100.0;
-        return antiDiagonal ? std::fabs(x + y - kTile) / std::sqrt(2.0) : std::fabs(x - y) / std::sqrt(2.0);
-    };
-    return Mountain(s, field, MassifPeaks(), path);
+    // From the north-east corner to the south-west one, or from the
+    // north-west to the south-east.
+    const double k = std::sqrt(0.5);
+    const Track track = antiDiagonal ? Track{-k, k, !open} : Track{k, k, !open};
+    return Mountain(s, field, MassifPeaks(), &track);
 }
 
 Canvas SingleMountain(const Palette&, Season s) {
@@ -707,7 +737,7 @@ Canvas SingleMountain(const Palette&, Season s) {
         return (1 - std::hypot(dx, dy)) * 5;
     };
     std::vector<Peak> peaks{{16, 29, 12.5, 24, 1}, {8, 30, 5.5, 9, 2}, {24.5, 30.5, 6, 10, 3}};
-    Canvas cv = Mountain(s, field, {}, NoPath);
+    Canvas cv = Mountain(s, field, {}, nullptr);
     for (const Peak& pk : peaks) DrawPeak(cv, MountainPalette(s), s, pk);
     return cv;
 }
