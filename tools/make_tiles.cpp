@@ -233,7 +233,7 @@ Palette MakePalette(Season s) {
         p.foam = C(140, 170, 205);
         p.rock0 = C(96, 110, 142); p.rock1 = C(146, 164, 196); p.rock2 = C(208, 218, 236);
         p.rock3 = C(250, 252, 255); p.cap = C(255, 255, 255); p.foot = C(196, 212, 232);
-        p.path = C(226, 230, 238); p.pathMark = C(150, 140, 130);
+        p.path = C(186, 176, 164); p.pathMark = C(118, 100, 86);
         p.wall = C(150, 150, 160); p.wallDark = C(70, 70, 84); p.roof = C(150, 70, 56);
         p.roofDark = C(90, 40, 36); p.roofSnow = C(250, 252, 255);
     } else if (s == kSummer) {
