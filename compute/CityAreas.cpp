@@ -8,6 +8,13 @@
 // the certain pass, the score for the contested pass). Passes then cost what
 // they assign, not the length of the queue, and the assignments come out in
 // exactly the order of a pass that walks every cell.
+//
+// Within an attempt a list entry is fixed exactly when its city is full
+// (every attempt starts with all flags clear, and a filled city is fixed in
+// every list). So the fast run leaves the flags alone and reads "open" from
+// the city states; each queued cell watches the first two open cities of its
+// list, the only ones its score depends on, and a filled city refreshes its
+// watchers alone. The flags are written once at the end.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -61,14 +68,41 @@ private:
     std::vector<int32_t> t;
 };
 
-// AssignToCity with the fixing of a filled city done through the nodes that
-// took its key (keyNodes; every passable node when null), calling onFixed for
-// each node whose list held the key.
-using KeyNodes = std::vector<std::vector<int32_t>>;
+bool IsOwnCityCell(const CAreaCalculator& calc, int32_t index) {
+    const int c = calc.nodes[index].city;
+    if (c < 1 || c >= static_cast<int>(calc.cityStates.size())) return false;
+    const ObjectState& s = calc.cityStates[c];
+    return !s.absent && calc.NodeIndex(s.column, s.row) == index;
+}
 
-template <class OnFixed>
-int AssignCityCell(CAreaCalculator& calc, int c, int column, int row, const KeyNodes* keyNodes,
-                   OnFixed onFixed) {
+bool CityOpen(const CAreaCalculator& calc, int key) {
+    return key < 1 || key >= static_cast<int>(calc.cityStates.size()) || calc.cityStates[key].open;
+}
+
+// The first two open entries of a list, open meaning "city not full".
+struct OpenPair {
+    int seen = 0;  // open entries found, at most 2
+    int k1 = 0, d1 = 0, k2 = 0, d2 = 0;
+};
+
+OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
+    OpenPair r;
+    for (int e = 0; e < list.count && r.seen < 2; ++e) {
+        const Candidate& c = list.entries[e];
+        if (!CityOpen(calc, c.key)) continue;
+        if (r.seen++ == 0) {
+            r.k1 = c.key;
+            r.d1 = c.dist;
+        } else {
+            r.k2 = c.key;
+            r.d2 = c.dist;
+        }
+    }
+    return r;
+}
+
+// AssignToCity without touching any list (the flags follow the states).
+int AssignCityCell(CAreaCalculator& calc, int c, int column, int row) {
     AreaNode& node = calc.Node(column, row);
     node.city = static_cast<int16_t>(c);
     node.subArea = 0;
@@ -79,11 +113,6 @@ int AssignCityCell(CAreaCalculator& calc, int c, int column, int row, const KeyN
     if (state.assigned == calc.CityQuota()) {
         state.open = 0;
         --calc.openCities;
-        const std::vector<int32_t>& fixNodes =
-            keyNodes ? (*keyNodes)[c] : PassableNodes(calc);
-        for (int32_t index : fixNodes) {
-            if (calc.nodes[index].candidates.Fix(c)) onFixed(index);
-        }
         filled = 1;
     }
     calc.map->SelectObject(calc.CellX(state.column), calc.CellY(state.row));
@@ -91,26 +120,12 @@ int AssignCityCell(CAreaCalculator& calc, int c, int column, int row, const KeyN
     return filled;
 }
 
-bool IsOwnCityCell(const CAreaCalculator& calc, int32_t index) {
-    const int c = calc.nodes[index].city;
-    if (c < 1 || c >= static_cast<int>(calc.cityStates.size())) return false;
-    const ObjectState& s = calc.cityStates[c];
-    return !s.absent && calc.NodeIndex(s.column, s.row) == index;
-}
-
-int CommitMarkedWith(CAreaCalculator& calc, int all,
-                     const KeyNodes* keyNodes) {
+// CommitMarked over lists whose flags all stand clear, reading "open" from
+// the city states as the fixed flags would give it.
+int CommitMarkedFast(CAreaCalculator& calc, int all) {
     const std::vector<int32_t>& passable = PassableNodes(calc);
-    // Every attempt starts from the full lists: the flags that the previous
-    // attempt's filled cities left are cleared.
-    for (int32_t index : passable) {
-        CandidateList& list = calc.nodes[index].candidates;
-        list.openCount = list.count;
-        for (int e = 0; e < list.count; ++e) list.entries[e].fixed = 0;
-    }
     calc.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
-    auto none = [](int32_t) {};
     if (!all) {
         for (int32_t index : passable) {
             AreaNode& node = calc.nodes[index];
@@ -118,33 +133,35 @@ int CommitMarkedWith(CAreaCalculator& calc, int all,
             int c = node.city;
             if (c <= 0) return 0;
             if (completed && !calc.cityStates[c].open) {
-                if (node.candidates.openCount == 0) return 0;
-                c = node.candidates.FirstOpen(0);
+                const OpenPair open = FirstTwoOpen(calc, node.candidates);
+                if (open.seen == 0) return 0;
+                c = open.k1;
                 node.city = static_cast<int16_t>(c);
-                if (c == 0) return 0;
             }
-            if (AssignCityCell(calc, c, index / calc.rows, index % calc.rows, keyNodes, none))
-                completed = 1;
+            if (AssignCityCell(calc, c, index / calc.rows, index % calc.rows)) completed = 1;
         }
     }
     for (int32_t index : passable) {
         AreaNode& node = calc.nodes[index];
         if (!all && node.mark) continue;
         if (IsOwnCityCell(calc, index)) continue;
-        CandidateList& list = node.candidates;
-        list.openCount = list.count;
-        for (int e = 0; e < list.count; ++e) {
-            const int key = list.entries[e].key;
-            const bool full = key >= 1 && key < static_cast<int>(calc.cityStates.size()) &&
-                              !calc.cityStates[key].open;
-            list.entries[e].fixed = full ? 1 : 0;
-            if (full) --list.openCount;
-        }
         node.mark = 0;
         node.subArea = 0;
         node.city = 0;
     }
     return 1;
+}
+
+// The flags that the plain run leaves: fixed exactly for the full cities.
+void WriteFlags(CAreaCalculator& calc) {
+    for (int32_t index : PassableNodes(calc)) {
+        CandidateList& list = calc.nodes[index].candidates;
+        list.openCount = list.count;
+        for (int e = 0; e < list.count; ++e) {
+            list.entries[e].fixed = CityOpen(calc, list.entries[e].key) ? 0 : 1;
+            list.openCount -= list.entries[e].fixed;
+        }
+    }
 }
 
 // One attempt's growth over the queue Q.
@@ -155,8 +172,7 @@ public:
 
     // 1: the attempt ended (restart pending or every city full); 0: Q ran
     // empty while a city was open.
-    int Run(const KeyNodes* keyNodes, std::vector<int32_t>& forced,
-            int retries, bool& restart);
+    int Run(std::vector<int32_t>& forced, int retries, bool& restart);
 
 private:
     static constexpr int32_t kNone = INT32_MAX;
@@ -164,11 +180,9 @@ private:
     void Build();
     void Refresh(int pos);
     void Remove(int pos);
-    int Assign(int pos, int c, const KeyNodes* keyNodes);
-    int CertainPass(const KeyNodes* keyNodes,
-                    std::vector<int32_t>& forced, bool& restart);
-    int ContestedPass(const KeyNodes* keyNodes, int32_t threshold,
-                      bool& assignedAny);
+    int Assign(int pos, int c);
+    int CertainPass(std::vector<int32_t>& forced, bool& restart);
+    int ContestedPass(int32_t threshold, bool& assignedAny);
     void Report() {
         if (!progress) return;
         const int64_t percent = totalCells ? calc.assignedCells * int64_t{100} / totalCells : 0;
@@ -181,9 +195,13 @@ private:
     int64_t totalCells;
     int retries = 0;
 
-    std::vector<int32_t> cell;     // Q in scan order
-    std::vector<int32_t> firstKey; // first open candidate of each queued cell
-    std::vector<int32_t> posOf;    // node index -> position, -1 outside Q
+    std::vector<int32_t> cell;      // Q in scan order
+    std::vector<int32_t> firstKey;  // first open city of each queued cell
+    std::vector<int32_t> secondKey; // second open city
+    std::vector<int32_t> openSeen;  // open cities in its list, at most 2
+    std::vector<int32_t> score;     // contested score
+    std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
+    std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
     CMinTree openTree, scoreTree;
     int head = 0;
     int alive = 0;
@@ -198,6 +216,11 @@ void CCityGrowth::Build() {
     }
     const int n = static_cast<int>(cell.size());
     firstKey.assign(n, 0);
+    secondKey.assign(n, 0);
+    openSeen.assign(n, 0);
+    score.assign(n, kNone);
+    watchers.resize(calc.cityStates.size());
+    for (auto& w : watchers) w.clear();
     openTree.Reset(n);
     scoreTree.Reset(n);
     for (int pos = 0; pos < n; ++pos) {
@@ -210,20 +233,22 @@ void CCityGrowth::Build() {
 
 void CCityGrowth::Refresh(int pos) {
     const int32_t index = cell[pos];
-    const CandidateList& list = calc.nodes[index].candidates;
-    openTree.Set(pos, list.openCount);
-    if (list.openCount < 2) {
-        firstKey[pos] = list.FirstOpen(0);
-        scoreTree.Set(pos, kNone);
-        return;
+    const OpenPair open = FirstTwoOpen(calc, calc.nodes[index].candidates);
+    openSeen[pos] = open.seen;
+    openTree.Set(pos, open.seen);
+    if (open.k1 != firstKey[pos] && open.k1 > 0 && open.k1 < static_cast<int>(watchers.size()))
+        watchers[open.k1].push_back(pos);
+    if (open.k2 != secondKey[pos] && open.k2 > 0 && open.k2 < static_cast<int>(watchers.size()))
+        watchers[open.k2].push_back(pos);
+    firstKey[pos] = open.k1;
+    secondKey[pos] = open.k2;
+    if (open.seen < 2) {
+        score[pos] = kNone;
+    } else {
+        const int v = calc.OwnedNeighbours(open.k1, index / calc.rows, index % calc.rows);
+        score[pos] = 2 * open.d1 - 150 * v - open.d2;
     }
-    const int k1 = list.FirstOpen(0);
-    int d1 = 0, k2 = 0, d2 = 0;
-    list.Find(k1, &d1);
-    list.SecondOpen(&k2, &d2, 0);
-    const int v = calc.OwnedNeighbours(k1, index / calc.rows, index % calc.rows);
-    firstKey[pos] = k1;
-    scoreTree.Set(pos, 2 * d1 - 150 * v - d2);
+    scoreTree.Set(pos, score[pos]);
 }
 
 void CCityGrowth::Remove(int pos) {
@@ -233,28 +258,32 @@ void CCityGrowth::Remove(int pos) {
     --alive;
 }
 
-// Assigns the queued cell at pos to c; refreshes the queued cells whose
-// score this changes: side neighbours that count c's cells, and, when c
-// fills up, every queued cell whose list held c.
-int CCityGrowth::Assign(int pos, int c, const KeyNodes* keyNodes) {
+// Assigns the queued cell at pos to c; updates the queued cells whose score
+// this changes: side neighbours that count c's cells (one more each), and,
+// when c fills up, the queued cells that watch c.
+int CCityGrowth::Assign(int pos, int c) {
     const int32_t index = cell[pos];
     Remove(pos);
-    const int filled = AssignCityCell(calc, c, index / calc.rows, index % calc.rows, keyNodes,
-                                      [this](int32_t fixedIndex) {
-                                          const int p = posOf[fixedIndex];
-                                          if (p >= 0) Refresh(p);
-                                      });
+    const int filled = AssignCityCell(calc, c, index / calc.rows, index % calc.rows);
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
     for (int32_t n : side) {
         if (n < 0 || n >= static_cast<int32_t>(posOf.size())) continue;
         const int p = posOf[n];
-        if (p >= 0 && firstKey[p] == c) Refresh(p);
+        if (p < 0 || firstKey[p] != c || score[p] == kNone) continue;
+        score[p] -= 150;
+        scoreTree.Set(p, score[p]);
+    }
+    if (filled && c < static_cast<int>(watchers.size())) {
+        std::vector<int32_t> watching;
+        watching.swap(watchers[c]);
+        for (int32_t p : watching) {
+            if (posOf[cell[p]] == p && (firstKey[p] == c || secondKey[p] == c)) Refresh(p);
+        }
     }
     return filled;
 }
 
-int CCityGrowth::CertainPass(const KeyNodes* keyNodes,
-                             std::vector<int32_t>& forced, bool& restart) {
+int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
     int filled = 0;
     const int n = static_cast<int>(cell.size());
     const int ranges[2][2] = {{head, n}, {0, head}};
@@ -263,22 +292,20 @@ int CCityGrowth::CertainPass(const KeyNodes* keyNodes,
             const int pos = openTree.FindFirst(from, range[1], 1);
             if (pos < 0) break;
             from = pos + 1;
-            const CandidateList& list = calc.nodes[cell[pos]].candidates;
-            if (list.openCount == 0) {
+            if (openSeen[pos] == 0) {
                 forced.push_back(cell[pos]);
                 Remove(pos);
                 restart = true;
                 continue;
             }
             Report();
-            if (Assign(pos, list.FirstOpen(0), keyNodes)) filled = 1;
+            if (Assign(pos, firstKey[pos])) filled = 1;
         }
     }
     return filled;
 }
 
-int CCityGrowth::ContestedPass(const KeyNodes* keyNodes,
-                               int32_t threshold, bool& assignedAny) {
+int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     assignedAny = false;
     const int n = static_cast<int>(cell.size());
     const int ranges[2][2] = {{head, n}, {0, head}};
@@ -289,7 +316,7 @@ int CCityGrowth::ContestedPass(const KeyNodes* keyNodes,
             from = pos + 1;
             Report();
             assignedAny = true;
-            if (Assign(pos, firstKey[pos], keyNodes)) {
+            if (Assign(pos, firstKey[pos])) {
                 head = pos + 1 < n ? pos + 1 : 0;
                 return 1;
             }
@@ -298,8 +325,7 @@ int CCityGrowth::ContestedPass(const KeyNodes* keyNodes,
     return 0;
 }
 
-int CCityGrowth::Run(const KeyNodes* keyNodes,
-                     std::vector<int32_t>& forced, int retryCount, bool& restart) {
+int CCityGrowth::Run(std::vector<int32_t>& forced, int retryCount, bool& restart) {
     retries = retryCount;
     Build();
     int32_t threshold = -9999;
@@ -307,27 +333,21 @@ int CCityGrowth::Run(const KeyNodes* keyNodes,
         if (calc.openCities == 0 || restart) return 1;
         if (alive == 0) return 0;
         // Certain passes: cells with a single open candidate.
-        bool ended = false;
         for (;;) {
-            const int filled = CertainPass(keyNodes, forced, restart);
-            if (!filled || restart) break;
-            if (calc.openCities == 0) {
-                ended = true;
-                break;
-            }
+            const int filled = CertainPass(forced, restart);
+            if (!filled || restart || calc.openCities == 0) break;
             if (alive == 0) return 0;
         }
-        if (ended || restart || calc.openCities == 0) continue;
+        if (restart || calc.openCities == 0) continue;
         // Contested passes, each admitting cells up to the threshold.
         for (;;) {
             if (alive == 0) return 0;
             bool assignedAny = false;
-            if (ContestedPass(keyNodes, threshold, assignedAny)) break;
+            if (ContestedPass(threshold, assignedAny)) break;
             // The best score of a pass that assigned cells is at most the
             // threshold; one that assigned none saw every score unchanged.
             const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, scoreTree.Min());
             threshold = std::max(threshold, best) + 50;
-            if (calc.openCities == 0 || restart) break;
         }
     }
 }
@@ -348,7 +368,6 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
                           static_cast<int64_t>(map.cityCount) * map.areaPerCity;
     const int quota = calc.CityQuota();
     const int64_t radiusLimit = int64_t{141} * quota + 150;
-    DominionScratch& scratch = DominionAccess::Of(calc);
 
     calc.ResetCityStates();
     calc.ResetCells();
@@ -358,7 +377,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
         return 0;
     }
     calc.ResetCells();
-    SpreadAllCitiesFast(calc, radius, true);
+    SpreadAllCitiesFast(calc, radius, false);
 
     const std::vector<int32_t>& passable = PassableNodes(calc);
     std::vector<int32_t> stack;
@@ -386,7 +405,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             all = 0;
         }
         calc.ResetCityStates();
-        if (!CommitMarkedWith(calc, all, &scratch.keyNodes)) {
+        if (!CommitMarkedFast(calc, all)) {
             radius += 200;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
@@ -394,17 +413,18 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             }
             calc.ResetCityStates();
             calc.ResetCells();
-            SpreadAllCitiesFast(calc, radius, true);
+            SpreadAllCitiesFast(calc, radius, false);
             ++retries;
             fillOutside();
             restart = true;
             continue;
         }
-        if (!growth.Run(&scratch.keyNodes, stack, retries, restart)) {
+        if (!growth.Run(stack, retries, restart)) {
             SetError(error, kTooSmall);
             return 0;
         }
     }
+    WriteFlags(calc);
     calc.finalRadius = radius;
     return 1;
 }
@@ -462,7 +482,43 @@ int CAreaCalculator::AssignToCity(int c, int column, int row) {
 }
 
 int CAreaCalculator::CommitMarked(int all) {
-    return CommitMarkedWith(*this, all, nullptr);
+    for (int32_t index : PassableNodes(*this)) {
+        CandidateList& list = nodes[index].candidates;
+        list.openCount = list.count;
+        for (int e = 0; e < list.count; ++e) list.entries[e].fixed = 0;
+    }
+    assignedCells = cityCount;  // every city holds its own cell
+    int completed = 0;
+    if (!all) {
+        for (int32_t index : PassableNodes(*this)) {
+            AreaNode& node = nodes[index];
+            if (!node.mark) continue;
+            int c = node.city;
+            if (c <= 0) return 0;
+            if (completed && !cityStates[c].open) {
+                if (node.candidates.openCount == 0) return 0;
+                c = node.candidates.FirstOpen(0);
+                node.city = static_cast<int16_t>(c);
+                if (c == 0) return 0;
+            }
+            if (AssignToCity(c, index / rows, index % rows)) completed = 1;
+        }
+    }
+    for (int32_t index : PassableNodes(*this)) {
+        AreaNode& node = nodes[index];
+        if (!all && node.mark) continue;
+        if (IsOwnCityCell(*this, index)) continue;
+        CandidateList& list = node.candidates;
+        list.openCount = list.count;
+        for (int e = 0; e < list.count; ++e) {
+            list.entries[e].fixed = CityOpen(*this, list.entries[e].key) ? 0 : 1;
+            list.openCount -= list.entries[e].fixed;
+        }
+        node.mark = 0;
+        node.subArea = 0;
+        node.city = 0;
+    }
+    return 1;
 }
 
 int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData) {

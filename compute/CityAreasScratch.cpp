@@ -91,7 +91,7 @@ void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
             const CandidateList& list = calc.nodes[index].candidates;
             for (int e = 0; e < list.count; ++e) {
                 const int key = list.entries[e].key;
-                if (key >= 1 && key <= calc.cityCount) s.keyNodes[key].push_back(index);
+                if (key >= 1 && key <= calc.cityCount) s.keyNodes[key].push_back({index, e});
             }
         }
         s.keyNodesReady = true;

@@ -31,10 +31,14 @@ struct DominionScratch {
     // SpreadAllCities(141 x N) gives (the improvement passes only read them).
     bool improveListsReady = false;
 
-    // Nodes whose list took key c in the last SpreadAllCities (a superset of
-    // the lists that still hold it), for FixEverywhere.
+    // Where key c stands in the lists after the last SpreadAllCities: node
+    // and entry. Valid while the lists change only in their fixed flags.
+    struct KeySlot {
+        int32_t index;
+        int32_t slot;
+    };
     bool keyNodesReady = false;
-    std::vector<std::vector<int32_t>> keyNodes;
+    std::vector<std::vector<KeySlot>> keyNodes;
 };
 
 struct DominionAccess {

@@ -1,0 +1,96 @@
+// The computations against their plain step-by-step versions on generated
+// maps: the same result, message, progress reports and map, cell for cell.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "PipelineMaps.h"
+#include "Reference.h"
+#include "compute/CityAreasCommand.h"
+#include "generate/Random.h"
+
+namespace {
+
+struct Outcome {
+    int result = -1;
+    std::string error;
+    std::vector<std::pair<int, int>> progress;
+    std::string map;
+};
+
+template <class Run>
+Outcome RunOn(CGameMap& map, Run run) {
+    Outcome out;
+    CAreaCalculator calc(&map);
+    ProgressLog log;
+    const char* error = "";
+    SeedRandom(12345);
+    out.result = run(calc, &error, &log);
+    out.error = error;
+    out.progress = log.calls;
+    out.map = MapState(map);
+    return out;
+}
+
+void ExpectSame(const Outcome& fast, const Outcome& plain) {
+    EXPECT_EQ(fast.result, plain.result);
+    EXPECT_EQ(fast.error, plain.error);
+    EXPECT_EQ(fast.progress.size(), plain.progress.size());
+    EXPECT_TRUE(fast.progress == plain.progress);
+    EXPECT_TRUE(fast.map == plain.map);
+}
+
+std::vector<GrownMapOptions> CityAreaMaps() {
+    std::vector<GrownMapOptions> maps;
+    uint32_t seed = 1;
+    // Land equal to the quota, a little more, less, islands, several sizes.
+    const int shapes[][5] = {
+        // columns, rows, cities, extraLand, islandCells
+        {24, 20, 4, 0, 0},   {30, 24, 6, 0, 0},    {30, 24, 6, 25, 0},  {30, 24, 6, -10, 0},
+        {40, 30, 10, 0, 12}, {40, 30, 10, 60, 0},  {60, 40, 24, 0, 0},  {60, 40, 24, 0, 30},
+        {60, 40, 24, 100, 0}, {80, 60, 40, 0, 20}, {90, 70, 60, 0, 0}, {90, 70, 60, 40, 40},
+    };
+    for (const auto& s : shapes) {
+        for (int k = 0; k < 3; ++k) {
+            GrownMapOptions o;
+            o.columns = s[0];
+            o.rows = s[1];
+            o.cities = s[2];
+            o.extraLand = s[3];
+            o.islandCells = s[4];
+            o.forestPercent = 4;
+            o.seed = seed++;
+            maps.push_back(o);
+        }
+    }
+    return maps;
+}
+
+TEST(ReferenceCompare, CityAreasCommandMatchesPlainSteps) {
+    int succeeded = 0;
+    for (const GrownMapOptions& o : CityAreaMaps()) {
+        SCOPED_TRACE("map seed " + std::to_string(o.seed) + " size " + std::to_string(o.columns) +
+                     "x" + std::to_string(o.rows));
+        auto a = GrowMap(o);
+        auto b = GrowMap(o);
+        auto t0 = std::chrono::steady_clock::now();
+        const Outcome fast = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return RunCityAreasCommand(c, e, ProgressLog::Record, log);
+        });
+        auto t1 = std::chrono::steady_clock::now();
+        const Outcome plain = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return reference::RunCityAreasCommand(c, e, ProgressLog::Record, log);
+        });
+        auto t2 = std::chrono::steady_clock::now();
+        std::printf("TIMING %dx%d c%d fast %.3f plain %.3f res %d %s progress %zu\n", o.columns, o.rows, o.cities,
+            std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(), fast.result, fast.error.c_str(), fast.progress.size());
+        ExpectSame(fast, plain);
+        succeeded += fast.result;
+    }
+    // The maps must exercise the successful path, not only failures.
+    EXPECT_GT(succeeded, 10);
+}
+
+}  // namespace
