@@ -319,7 +319,7 @@ std::vector<int> Mainland(const CGameMap& map) {
 // 24 cities placed with the City tool, the three computations, the check,
 // save and reopen, a picture and a printed page.
 TEST_F(EditorTest, ADesignerMakesAWholeMapInTheEditor) {
-    SeedRandom(2718);
+    SeedRandom(1);
     WithModal<CNewMapDlg>(
         [&](CNewMapDlg& dialog) {
             dialog.ControlAs<QLineEdit>(1008)->setText(QStringLiteral("Archipelago"));
