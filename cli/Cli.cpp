@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -271,7 +272,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else {
         SeedFromTimeOfDay();
     }
-    int status = Run(inv, out, err);
+    int status;
+    try {
+        status = Run(inv, out, err);
+    } catch (const std::exception& e) {
+        err << "qvn2map: " << e.what() << "\n";
+        status = kCliFailed;
+    }
     out.flush();
     err.flush();
     return status;

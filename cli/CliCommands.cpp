@@ -20,7 +20,7 @@ int NotAvailable(CliContext& c) {
 }  // namespace
 
 bool CommandAvailable(const std::string& command) {
-    if (command == "place-villages" || command == "village-areas") return false;
+    if (command == "village-areas") return false;
 #ifndef QVN2_HAVE_RENDER
     if (command == "export") return false;
 #endif
@@ -87,9 +87,15 @@ int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
     return FinishComputation(ok, error, "Dependencies Calculated", map, outPath);
 }
 
-int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string&) {
+int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
     if (!MenuCommandEnabled(map, MenuCommand::kPlaceVillages)) return NotAvailable(c);
-    return kCliUsage;
+    const char* error = nullptr;
+    int ok;
+    {
+        CAreaCalculator calc(&map);
+        ok = calc.PlaceVillages(&error, nullptr, nullptr);
+    }
+    return FinishComputation(ok, error, "Villages are placed", map, outPath);
 }
 
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string&) {

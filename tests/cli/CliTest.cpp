@@ -317,7 +317,7 @@ std::vector<std::string> QuotaMapOperations() {
 
 }  // namespace
 
-TEST(Cli, CityAreasComputeAndSave) {
+TEST(Cli, ComputationsRunInTheEditorsOrder) {
     ScratchDir dir;
     std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
     ASSERT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
@@ -337,6 +337,16 @@ TEST(Cli, CityAreasComputeAndSave) {
     CliResult stats = Cli({"stats", "cities", a});
     EXPECT_EQ(stats.status, 0);
     EXPECT_EQ(stats.out.compare(0, 17, "City statistics\r\n"), 0) << stats.out;
+
+    // Villages need the city areas first.
+    CliResult early = Cli({"place-villages", in, dir.File("early.qv2")});
+    EXPECT_EQ(early.status, 1);
+    EXPECT_EQ(early.err, "not available for this map\n");
+    std::string placed = dir.File("placed.qv2");
+    r = Cli({"place-villages", a, placed});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Villages are placed\n");
+    EXPECT_EQ(DumpLines(Cli({"dump", placed}).out, "counts "), "counts 4 12\n");
 
     // A city short: the menu item is disabled.
     std::string short3 = dir.File("short.qv2");
