@@ -75,6 +75,8 @@ private:
 }  // namespace
 
 QColor MiniCellColour(const RenderDocument& doc, int x, int y, bool* dot) {
+    if (dot) *dot = false;
+    if (!doc.map || !doc.tileSet) return QColor(0, 0, 0);
     bool d = false;
     const QRgb c = MiniPalette(doc).Colour(x, y, &d);
     if (dot) *dot = d;

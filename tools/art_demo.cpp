@@ -5,8 +5,6 @@
 //
 // writes OUTPREFIX-winter.png, -summer.png, -desert.png (full size) and
 // OUTPREFIX-mini.png (the mini-map at scale 6).
-#include <QGuiApplication>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,7 +32,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qvn2artdemo OUTPREFIX\n");
         return 2;
     }
-    QGuiApplication app(argc, argv);
     CGameMap m(30, 20, -15, -10, 4, 12, 3, 21, 10);
     m.name = "Artwork";
     Blob(m, -10, 5, 3.5, kSea);     // a bay in the north-west

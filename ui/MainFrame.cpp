@@ -1,6 +1,7 @@
 #include "ui/MainFrame.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -145,12 +146,14 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const 
 
 void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
-    auto* self = this;
-    auto appCommand = [self](QAction* action, void (CMapEditorApp::*handler)()) {
+    // Commands the application object handles, behind the same rule check.
+    auto appCommand = [this](QAction* action, void (CMapEditorApp::*handler)()) {
         const int id = action->data().toInt();
-        connect(action, &QAction::triggered, self, [self, handler, id] {
-            if (self->app && self->Allowed(id))
-                (self->app->*handler)();
+        CMapEditorApp* application = app;
+        std::function<void()> run = [application, handler] { (application->*handler)(); };
+        QObject::connect(action, &QAction::triggered, this, [this, id, run] {
+            if (app && Allowed(id))
+                run();
         });
     };
 
@@ -388,6 +391,9 @@ void CMainFrame::CreatePanes() {
     smallView = new CSmallView(document, innerSplitter);
     leftView = new CLeftView(document, this, innerSplitter);
     editView = new CQVN2EditView(document, this, outerSplitter);
+    // Print Setup and printing share one printer.
+    if (app)
+        editView->SetPrinter(&app->Printer());
     innerSplitter->addWidget(smallView);
     innerSplitter->addWidget(leftView);
     outerSplitter->addWidget(innerSplitter);

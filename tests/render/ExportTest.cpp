@@ -252,6 +252,16 @@ TEST_F(ExportFixture, FailuresLeaveNoPicture) {
     EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{path, 0, 6, 1}), 0);
     EXPECT_EQ(sink.texts, std::vector<std::string>{"There was errors in export map."});
     EXPECT_FALSE(fs::exists(path));
+    // A disk that fills up: the writer's own message, then the export's.
+    if (fs::exists("/dev/full")) {
+        sink.texts.clear();
+        EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{"/dev/full", 1, 2, 0}), 0);
+        EXPECT_EQ(sink.texts, (std::vector<std::string>{"Error in writing png file /dev/full\n",
+                                                        "There was errors in export map."}));
+        sink.texts.clear();
+        EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{"/dev/full", 0, 6, 1}), 0);
+        EXPECT_EQ(sink.texts.size(), 2u);
+    }
     // No picture of that size can be made.
     sink.texts.clear();
     EXPECT_EQ(ExportMapPicture(Doc(), ExportOptions{File("x.png"), 1, 0, 1}), 0);
@@ -285,4 +295,45 @@ TEST_F(ExportFixture, WorkerThreadRunsOneExportAtATime) {
     EXPECT_FALSE(IsExportRunning());
     EXPECT_TRUE(sink.texts.empty());
     EXPECT_EQ(ReadPng(File("t.png")).width, 2046u);
+}
+
+// The caption font: a space draws nothing; each character's ink lies within
+// its advance (plus the one column that smoothing may add); a word is its
+// letters side by side.
+TEST(CaptionFont, GlyphsSitInTheirCells) {
+    const CaptionFont font;
+    ASSERT_GT(font.LineHeight(), 8);
+    ASSERT_LT(font.LineHeight(), 27);  // fits the frame
+    auto draw = [&](const std::string& text, int* end = nullptr) {
+        QImage img(200, 30, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        const int x = font.Draw(p, 10, 5, text);
+        if (end) *end = x;
+        return img;
+    };
+    auto inkColumns = [](const QImage& img, int* first, int* last) {
+        *first = 1000, *last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qRed(img.pixel(x, y)) > 0) {
+                    *first = std::min(*first, x);
+                    *last = std::max(*last, x);
+                }
+    };
+    int first = 0, last = 0, end = 0;
+    inkColumns(draw(" ", &end), &first, &last);
+    EXPECT_EQ(last, -1);
+    EXPECT_GT(end, 10);
+    for (char c : std::string("!AMWgjy|.:09@")) {
+        inkColumns(draw(std::string(1, c), &end), &first, &last);
+        EXPECT_GE(first, 10) << c;
+        EXPECT_LE(last, end) << c;
+        EXPECT_GT(last, 10) << c;
+    }
+    int endM = 0;
+    const QImage m = draw("M", &endM);
+    const QImage mm = draw("MM");
+    for (int y = 0; y < 30; ++y)
+        for (int x = 10; x < endM; ++x) ASSERT_EQ(mm.pixel(x + endM - 10, y), m.pixel(x, y)) << x << "," << y;
 }

@@ -116,7 +116,9 @@ TEST(MiniMap, DrawMiniCellsStaysInItsBlock) {
         for (int px = 0; px < img.width(); ++px) {
             const int c = px / scale, r = py / scale;
             const bool inBlock = c >= 2 && c <= 4 && r >= 1 && r <= 3;
-            if (!inBlock) ASSERT_EQ(PixelAt(img, px, py), Rgb(90, 90, 90)) << px << "," << py;
+            if (!inBlock) {
+                ASSERT_EQ(PixelAt(img, px, py), Rgb(90, 90, 90)) << px << "," << py;
+            }
         }
     EXPECT_EQ(PixelAt(img, 2 * scale, 1 * scale), Rgb(216, 236, 248));
 }

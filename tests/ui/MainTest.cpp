@@ -1,14 +1,20 @@
+#include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 
+#include <vector>
+
+#include "generate/Random.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/LeftView.h"
 #include "ui/dialogs/CellTypesDlg.h"
 #include "ui/dialogs/ChangeMapDlg.h"
 #include "ui/dialogs/ExportDlg.h"
 #include "ui/dialogs/GotoDlg.h"
+#include "ui/dialogs/NewMapDlg.h"
 #include "ui/dialogs/ProgressDlg.h"
 #include "ui/dialogs/ReportDlg.h"
 
@@ -267,6 +273,133 @@ TEST_F(EditorTest, ComputationsRunToTheirEndFromTheirMenuItems) {
     frame->Action(ID_VILLAGE_AREAS)->trigger();
     EXPECT_EQ(prompter.Texts().size(), 1);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// The cells of the largest 8-connected passable area, index column * rows + row.
+std::vector<int> Mainland(const CGameMap& map) {
+    std::vector<int> label(static_cast<size_t>(map.columns * map.rows), 0);
+    int bestLabel = 0;
+    int bestSize = 0;
+    int next = 0;
+    for (int c = 0; c < map.columns; ++c)
+        for (int r = 0; r < map.rows; ++r) {
+            if (label[c * map.rows + r] || !map.IsPassable(map.left + c, map.top - r))
+                continue;
+            ++next;
+            int size = 0;
+            std::vector<std::pair<int, int>> stack{{c, r}};
+            label[c * map.rows + r] = next;
+            while (!stack.empty()) {
+                auto [sc, sr] = stack.back();
+                stack.pop_back();
+                ++size;
+                for (int dc = -1; dc <= 1; ++dc)
+                    for (int dr = -1; dr <= 1; ++dr) {
+                        const int nc = sc + dc;
+                        const int nr = sr + dr;
+                        if (nc < 0 || nr < 0 || nc >= map.columns || nr >= map.rows ||
+                            label[nc * map.rows + nr] ||
+                            !map.IsPassable(map.left + nc, map.top - nr))
+                            continue;
+                        label[nc * map.rows + nr] = next;
+                        stack.push_back({nc, nr});
+                    }
+            }
+            if (size > bestSize) {
+                bestSize = size;
+                bestLabel = next;
+            }
+        }
+    for (int& l : label)
+        l = l == bestLabel ? 1 : 0;
+    return label;
+}
+
+// Everything a designer does, in the editor alone: a random 60 x 40 map,
+// 24 cities placed with the City tool, the three computations, the check,
+// save and reopen, a picture and a printed page.
+TEST_F(EditorTest, ADesignerMakesAWholeMapInTheEditor) {
+    SeedRandom(1);
+    WithModal<CNewMapDlg>(
+        [&](CNewMapDlg& dialog) {
+            dialog.ControlAs<QLineEdit>(1008)->setText(QStringLiteral("Archipelago"));
+            dialog.ControlAs<QLineEdit>(1004)->setText(QStringLiteral("60"));
+            dialog.ControlAs<QLineEdit>(1005)->setText(QStringLiteral("40"));
+            Press(dialog, kIdOk);
+        },
+        [&] { frame->Action(ID_FILE_NEW)->trigger(); });
+    ASSERT_EQ(Map()->CountPassable(), Map()->RequiredLandCells());
+
+    // The cities go on the largest landmass, as a designer would put them.
+    const std::vector<int> mainland = Mainland(*Map());
+    // The City tool on the Land cell nearest to each point of a 6 x 4 grid.
+    frame->ToolTree()->setCurrentItem(frame->ToolTree()->ItemWithData(3));
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 6; ++col) {
+            const int tx = Map()->left + 6 + col * 9;
+            const int ty = Map()->top - 6 - row * 9;
+            int best = -1;
+            int bx = 0;
+            int by = 0;
+            for (int x = Map()->left + 1; x < Map()->right; ++x)
+                for (int y = Map()->bottom + 1; y < Map()->top; ++y) {
+                    const int d = (x - tx) * (x - tx) + (y - ty) * (y - ty);
+                    const int c = x - Map()->left;
+                    const int r = Map()->top - y;
+                    if (mainland[c * Map()->rows + r] && Map()->IsLand(x, y) &&
+                        !Map()->IsObject(x, y) && (best < 0 || d < best)) {
+                        best = d;
+                        bx = x;
+                        by = y;
+                    }
+                }
+            ASSERT_GE(best, 0);
+            doc->CenterViewOn(bx - Map()->left, Map()->top - by);
+            Click(At(bx, by));
+        }
+    ASSERT_EQ(Map()->cityCount, 24) << prompter.Texts().join('|').toStdString();
+
+    prompter.Clear();
+    for (int id : {ID_CITY_AREAS, ID_PLACE_VILLAGES, ID_VILLAGE_AREAS}) {
+        ASSERT_TRUE(Enabled(id)) << id << prompter.Texts().join('|').toStdString();
+        frame->Action(id)->trigger();
+    }
+    EXPECT_EQ(prompter.Texts().value(1), "Dependencies Calculated");
+    EXPECT_EQ(prompter.Texts().value(3), "Villages are placed");
+    EXPECT_EQ(prompter.Texts().value(5), "Village Areas Calculated");
+    EXPECT_TRUE(LastReport(*this, ID_CHECK_MAP).endsWith("\r\nMap Check Ok.\r\n"));
+    EXPECT_EQ(UnclaimedPane(), "Unclaimed land 0");
+
+    // Save (a valid map: no question), reopen.
+    prompter.Clear();
+    const QString path = Path("archipelago.qv2");
+    prompter.QueueFile(path);
+    frame->Action(ID_FILE_SAVE)->trigger();
+    EXPECT_TRUE(prompter.Texts().isEmpty()) << prompter.Texts().join('|').toStdString();
+    prompter.QueueFile(path);
+    frame->Action(ID_FILE_OPEN)->trigger();
+    EXPECT_EQ(Map()->name, "Archipelago");
+    EXPECT_EQ(Map()->villageCount, 72);
+    EXPECT_TRUE(LastReport(*this, ID_CHECK_MAP).endsWith("\r\nMap Check Ok.\r\n"));
+
+    // A picture of the mini-map in the political view, and a printed page.
+    frame->Action(ID_POLITICAL_VIEW)->trigger();
+    const QString png = Path("archipelago.png");
+    WithModal<CExportDlg>(
+        [&](CExportDlg& dialog) {
+            dialog.ControlAs<QLineEdit>(1039)->setText(png);
+            dialog.ControlAs<QAbstractButton>(1022)->click();
+            dialog.OnExport();
+            dialog.WaitForExport();
+            dialog.reject();
+        },
+        [&] { frame->Action(ID_FILE_EXPORT)->trigger(); });
+    EXPECT_EQ(QImage(png).size(), QSize(60 * 6 + 66, 40 * 6 + 66));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("archipelago.pdf"));
+    view->Print(&printer);
+    EXPECT_GT(QFileInfo(Path("archipelago.pdf")).size(), 1000);
 }
 
 TEST_F(EditorTest, ExportsTheMapAsAPicture) {

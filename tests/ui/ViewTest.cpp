@@ -112,6 +112,16 @@ TEST_F(ViewTest, ToolTreeSetsTheTools) {
     EXPECT_EQ(tree->topLevelItem(3)->text(0), "Selection");
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 5);
     EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(0), "Link item with owner");
+
+    // The pictures follow the tileset; No Land is the same in every set.
+    auto picture = [&](int data) {
+        return tree->ItemWithData(data)->icon(0).pixmap(32, 32).toImage();
+    };
+    const QImage land = picture(5);
+    const QImage noLand = picture(2);
+    frame->Action(ID_TILESET_SUMMER)->trigger();
+    EXPECT_NE(picture(5), land);
+    EXPECT_EQ(picture(2), noLand);
 }
 
 TEST_F(ViewTest, DraggingMovesTheSelectedObject) {
