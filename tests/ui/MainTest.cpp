@@ -266,6 +266,20 @@ TEST_F(EditorTest, ComputationsRunToTheirEndFromTheirMenuItems) {
     EXPECT_EQ(prompter.Texts().value(1), "Village Areas Calculated");
     EXPECT_TRUE(LastReport(*this, ID_CHECK_MAP).endsWith("Map Check Ok.\r\n"));
 
+    // Both statistics reports open in the statistics dialog.
+    for (int id : {ID_CITY_STATISTICS, ID_VILLAGE_STATISTICS}) {
+        prompter.Clear();
+        QString text;
+        WithModal<CMapStatisticsDlg>(
+            [&](CMapStatisticsDlg& dialog) {
+                text = dialog.Text();
+                dialog.accept();
+            },
+            [&] { frame->Action(id)->trigger(); });
+        EXPECT_TRUE(prompter.Texts().isEmpty()) << id;
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n"))) << id;
+    }
+
     // Cancelling the confirmation changes nothing.
     doc->SetModifiedFlag(false);
     prompter.Clear();
