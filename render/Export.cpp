@@ -6,12 +6,12 @@
 #include "render/MiniMap.h"
 #include "render/PngWriter.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cstdio>
 #include <thread>
 
@@ -83,11 +83,41 @@ void DrawFrames(QPainter& p, int width, int height, QColor land) {
 
 }  // namespace
 
+CaptionFont::CaptionFont() {
+    const QImage grey = QImage(":/qvn2/font.png").convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull() || grey.height() < 15 || grey.width() < 224 || grey.width() % 16 != 0) return;
+    cellWidth = grey.width() / 16;
+    cellHeight = (grey.height() - 1) / 14;
+    glyphs = QImage(cellWidth * 16, cellHeight * 14, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < glyphs.height(); ++y)
+        for (int x = 0; x < glyphs.width(); ++x) {
+            const int a = grey.constScanLine(y)[x];
+            glyphs.setPixel(x, y, qRgba(a, a, a, a));  // white, premultiplied
+        }
+    for (int i = 0; i < 224; ++i) advance[i] = std::min<int>(grey.constScanLine(grey.height() - 1)[i], cellWidth);
+}
+
+int CaptionFont::Draw(QPainter& p, int x, int y, const std::string& text) const {
+    for (unsigned char c : text) {
+        if (c < 32) c = '?';
+        const int i = c - 32;
+        if (!glyphs.isNull())
+            p.drawImage(QPoint(x, y), glyphs, QRect((i % 16) * cellWidth, (i / 16) * cellHeight, cellWidth, cellHeight));
+        x += advance[i];
+    }
+    return x;
+}
+
 void ExportImageSize(const CGameMap& map, const ExportOptions& options, int* width, int* height) {
-    const int unit = options.mini ? options.scale : int(kCellPixels);
-    const int extra = options.border ? 2 * kExportFrame : 0;
-    if (width) *width = map.columns * unit + extra;
-    if (height) *height = map.rows * unit + extra;
+    // A size that does not fit is -1: no picture can be made for it.
+    const qint64 unit = options.mini ? options.scale : int(kCellPixels);
+    const qint64 extra = options.border ? 2 * kExportFrame : 0;
+    auto side = [&](qint64 cells) {
+        const qint64 v = cells * unit + extra;
+        return unit < 1 || v > std::numeric_limits<int>::max() ? -1 : int(v);
+    };
+    if (width) *width = side(map.columns);
+    if (height) *height = side(map.rows);
 }
 
 std::vector<std::string> ExportCaption(const CGameMap& map, int mini) {
@@ -119,7 +149,10 @@ ExportResult CExportJob::Run() {
     ExportImageSize(*map, options, &width, &height);
     // 24-bit, blue-green-red, rows padded to four bytes: what the PNG writer takes.
     QImage section;
-    if (width > 0 && height > 0 && options.scale >= 1) section = QImage(width, height, QImage::Format_BGR888);
+    // Past 4 GiB of pixels the machine would page itself to death first.
+    const qint64 bytes = qint64(width) * qint64(height) * 3;
+    if (width > 0 && height > 0 && bytes <= (qint64(1) << 32))
+        section = QImage(width, height, QImage::Format_BGR888);
     if (section.isNull()) {
         result.messages.push_back("Error creating DIB section in ExportMap.");
         return result;
@@ -146,19 +179,10 @@ ExportResult CExportJob::Run() {
         if (options.border) {
             p.resetTransform();
             DrawFrames(p, width, height, tileSet.TerrainColour(kLand));
-            // Text needs the application's fonts; without a GUI application
-            // (a tool that never made one) the frame stays without caption.
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-                const std::vector<std::string> caption = ExportCaption(*map, options.mini);
-                p.setPen(Qt::white);
-                p.setBackgroundMode(Qt::TransparentMode);
-                p.drawText(QRect(kExportFrame, 6, width - kExportFrame, kExportFrame - 6),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption[0]));
-                if (caption.size() > 1)
-                    p.drawText(QRect(kExportFrame, height - 27, width - kExportFrame, 27),
-                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                               QString::fromStdString(caption[1]));
-            }
+            const CaptionFont font;
+            const std::vector<std::string> caption = ExportCaption(*map, options.mini);
+            font.Draw(p, kExportFrame, 6, caption[0]);
+            if (caption.size() > 1) font.Draw(p, kExportFrame, height - 27, caption[1]);
         }
     }
     result.ok = WritePng(options.fileName, section.constBits(), width, height, &result.messages);

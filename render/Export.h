@@ -11,12 +11,15 @@
 #include "render/RenderDocument.h"
 #include "render/TileSet.h"
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CGameMap;
+class QPainter;
 
 struct ExportOptions {
     std::string fileName;
@@ -34,6 +37,24 @@ enum { kExportFrame = 33 };
 
 // Size of the whole image.
 void ExportImageSize(const CGameMap& map, const ExportOptions& options, int* width, int* height);
+
+// The caption font, drawn once by the artwork tool (tools/qvn2tiles):
+// Latin-1 characters 32..255 as coverage, 16 to a row, and a last pixel row
+// with the advance of each. Drawing from it needs no font of the machine
+// and no GUI application, and gives the same picture everywhere.
+class CaptionFont {
+public:
+    CaptionFont();
+    int LineHeight() const { return cellHeight; }
+    // White text with its top-left at (x, y), bytes taken as Latin-1, over
+    // whatever is there. Returns the x after the text.
+    int Draw(QPainter& p, int x, int y, const std::string& text) const;
+
+private:
+    QImage glyphs;
+    int cellWidth = 0, cellHeight = 0;
+    int advance[224] = {};
+};
 
 // The caption lines: one for the full map, two for the mini-map.
 std::vector<std::string> ExportCaption(const CGameMap& map, int mini);

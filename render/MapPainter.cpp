@@ -11,7 +11,7 @@ namespace {
 
 // Division rounding toward minus infinity, so that a rectangle that starts
 // left of or above the map still gets whole texture copies and cells.
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(qint64 a, int b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 
 enum class Line { kLand, kBlack, kBorder };
 
@@ -64,9 +64,10 @@ int PaintMap(const RenderDocument& doc, QPainter* dc, int a, int b, int w, int h
 
     // 1. The cells that touch the rectangle.
     const int c0 = std::max(0, FloorDiv(a, kCellPixels));
-    const int c1 = std::min(FloorDiv(a + w + 32, kCellPixels), int(map.columns));
+    // 64-bit sums: a rectangle near the ends of the int range must not wrap.
+    const int c1 = std::min(FloorDiv(qint64(a) + w + 32, kCellPixels), int(map.columns));
     const int r0 = std::max(0, FloorDiv(b, kCellPixels));
-    const int r1 = std::min(FloorDiv(b + h + 32, kCellPixels), int(map.rows));
+    const int r1 = std::min(FloorDiv(qint64(b) + h + 32, kCellPixels), int(map.rows));
 
     dc->save();
     dc->setRenderHint(QPainter::Antialiasing, false);
@@ -77,8 +78,9 @@ int PaintMap(const RenderDocument& doc, QPainter* dc, int a, int b, int w, int h
     const QImage& texture = tiles.LandTexture();
     if (!texture.isNull() && w > 0 && h > 0) {
         const int tw = texture.width(), th = texture.height();
-        for (int i = FloorDiv(a, tw); i < FloorDiv(a + w + tw - 1, tw); ++i)
-            for (int j = FloorDiv(b, th); j < FloorDiv(b + h + th - 1, th); ++j)
+        const int i1 = FloorDiv(qint64(a) + w + tw - 1, tw), j1 = FloorDiv(qint64(b) + h + th - 1, th);
+        for (int i = FloorDiv(a, tw); i < i1; ++i)
+            for (int j = FloorDiv(b, th); j < j1; ++j)
                 dc->drawImage(QPoint(i * tw - a, j * th - b), texture);
     }
 
@@ -148,4 +150,19 @@ int PaintMap(const RenderDocument& doc, QPainter* dc, int a, int b, int w, int h
     }
     dc->restore();
     return 1;
+}
+
+int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHeight, int mode) {
+    if (!dc || !doc.map || !doc.tileSet) return 0;
+    const int w = doc.map->columns * kCellPixels, h = doc.map->rows * kCellPixels;
+    if (w <= 0 || h <= 0 || pageWidth <= 0 || pageHeight <= 0) return 0;
+    // Isotropic: the side that limits first decides the scale.
+    const double scale = std::min(double(pageWidth) / w, double(pageHeight) / h);
+    dc->save();
+    dc->scale(scale, scale);
+    // The texture's last copies reach past the map; the page ends with it.
+    dc->setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+    const int result = PaintMap(doc, dc, 0, 0, w, h, mode);
+    dc->restore();
+    return result;
 }

@@ -22,3 +22,8 @@ enum PaintMode {
 // cells that touch the rectangle are visited. 0 (nothing drawn) without a
 // painter, a map or a tileset; else 1.
 int PaintMap(const RenderDocument& doc, QPainter* dc, int left, int top, int width, int height, int mode);
+
+// Paints the whole map scaled to fit `page` (device coordinates of the
+// painter) with its proportions kept, at the page's top-left: one printed
+// page. 0 as PaintMap.
+int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHeight, int mode);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 int MiniMapScale(int clientWidth, int clientHeight, int columns, int rows) {
     if (columns <= 0 || rows <= 0) return 2;
@@ -15,36 +16,71 @@ int MiniMapScale(int clientWidth, int clientHeight, int columns, int rows) {
 
 int MiniSquareSize(int scale) { return scale < 8 ? scale : scale - 1; }
 
-QColor MiniCellColour(const RenderDocument& doc, int x, int y, bool* dot) {
-    const CGameMap& map = *doc.map;
-    if (dot) *dot = false;
-    QColor colour(0, 0, 0);
-    if (map.IsGround(x, y)) {
-        if (doc.politicalView && map.IsPassable(x, y)) {
-            int index = 0;
-            const int city = map.GetOwnerCity(x, y);
-            if (city != 0) map.GetCityColour(city, &index);
-            colour = CTileSet::AreaColour(city != 0 ? index : 0);
-        } else {
-            colour = doc.tileSet->TerrainColour(map.CodeAt(x, y));
+namespace {
+
+// The colours of one drawing, looked up once instead of per cell: terrain
+// colours by code and the political colour of each city.
+class MiniPalette {
+public:
+    explicit MiniPalette(const RenderDocument& doc)
+        : map(*doc.map), political(doc.politicalView != 0), unowned(CTileSet::AreaColour(0).rgb()) {
+        for (int code = 0; code <= kMaxCode; ++code) terrain[code] = doc.tileSet->TerrainColour(code).rgb();
+        if (political) {
+            cityColours.resize(size_t(std::max(0, int(map.maxCities))) + 1, unowned);
+            for (int i = 1; i <= map.maxCities; ++i) {
+                int index = 0;
+                if (map.GetCityColour(i, &index)) cityColours[size_t(i)] = CTileSet::AreaColour(index).rgb();
+            }
         }
     }
-    int column = 0, row = 0;
-    map.CellIndex(x, y, &column, &row);
-    if (column < 0 || column >= map.columns || row < 0 || row >= map.rows) return colour;
-    const int code = map.cells[column][row].code;
-    if (map.IsSea(x, y)) {
-        colour = QColor(0, 0, 255);
-    } else if (code == kCity) {
-        colour = QColor(255, 0, 0);
-        if (dot) *dot = true;
-    } else if (code == kVillage) {
-        colour = QColor(127, 0, 0);
-        if (dot) *dot = true;
-    } else if (code == kNoLand) {
-        colour = QColor(0, 0, 0);
+
+    // Colour of a cell of the stored grid, and whether it gets a dot.
+    QRgb Colour(int x, int y, bool* dot) const {
+        *dot = false;
+        QRgb colour = qRgb(0, 0, 0);
+        int column = 0, row = 0;
+        map.CellIndex(x, y, &column, &row);
+        if (column < 0 || column >= map.columns || row < 0 || row >= map.rows) return colour;
+        const int code = map.cells[size_t(column)][size_t(row)].code;
+        if (map.IsGround(x, y)) {
+            if (political && map.IsPassable(x, y)) {
+                const int city = map.GetOwnerCity(x, y);
+                colour = city > 0 && city < int(cityColours.size()) ? cityColours[size_t(city)] : unowned;
+            } else {
+                colour = terrain[code];  // ground codes are 1..47
+            }
+        }
+        if (map.IsSea(x, y)) {
+            colour = qRgb(0, 0, 255);
+        } else if (code == kCity) {
+            colour = qRgb(255, 0, 0);
+            *dot = true;
+        } else if (code == kVillage) {
+            colour = qRgb(127, 0, 0);
+            *dot = true;
+        } else if (code == kNoLand) {
+            colour = qRgb(0, 0, 0);
+        }
+        return colour;
     }
-    return colour;
+
+private:
+    const CGameMap& map;
+    bool political;
+    QRgb unowned;
+    QRgb terrain[kMaxCode + 1];
+    std::vector<QRgb> cityColours;
+};
+
+}  // namespace
+
+QColor MiniCellColour(const RenderDocument& doc, int x, int y, bool* dot) {
+    if (dot) *dot = false;
+    if (!doc.map || !doc.tileSet) return QColor(0, 0, 0);
+    bool d = false;
+    const QRgb c = MiniPalette(doc).Colour(x, y, &d);
+    if (dot) *dot = d;
+    return QColor(c);
 }
 
 void DrawMiniCells(QPainter* dc, const RenderDocument& doc, int scale, int x0, int x1, int y0, int y1) {
@@ -67,6 +103,7 @@ void DrawMiniCells(QPainter* dc, const RenderDocument& doc, int scale, int x0, i
     // there, so that the gaps keep what lies beneath. Wide blocks go in
     // strips to bound the memory.
     const bool gaps = e < scale;
+    const MiniPalette palette(doc);
     const int rows = y1 - y0 + 1;
     const qint64 strip = std::max<qint64>(1, (qint64(8) << 20) / (qint64(rows) * scale * scale));
     for (int sx0 = x0; sx0 <= x1; sx0 += int(std::min<qint64>(strip, x1 - sx0 + 1))) {
@@ -75,21 +112,17 @@ void DrawMiniCells(QPainter* dc, const RenderDocument& doc, int scale, int x0, i
         QImage block(cols * scale, rows * scale, gaps ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (block.isNull()) return;
         if (gaps) block.fill(Qt::transparent);
+        uchar* const bits = block.bits();
+        const qsizetype stride = block.bytesPerLine();
+        auto line = [&](int px, int py) { return reinterpret_cast<QRgb*>(bits + py * stride) + px; };
         for (int x = sx0; x <= sx1; ++x) {
             for (int y = y0; y <= y1; ++y) {
                 bool dot = false;
-                const QRgb c = MiniCellColour(doc, x, y, &dot).rgb();
+                const QRgb c = palette.Colour(x, y, &dot);
                 const int px = (x - sx0) * scale, py = (y1 - y) * scale;
-                for (int j = 0; j < e; ++j) {
-                    QRgb* line = reinterpret_cast<QRgb*>(block.scanLine(py + j)) + px;
-                    std::fill(line, line + e, c);
-                }
-                if (dot && dots) {
-                    for (int j = f; j < e - f; ++j) {
-                        QRgb* line = reinterpret_cast<QRgb*>(block.scanLine(py + j)) + px;
-                        std::fill(line + f, line + e - f, white);
-                    }
-                }
+                for (int j = 0; j < e; ++j) std::fill_n(line(px, py + j), e, c);
+                if (dot && dots)
+                    for (int j = f; j < e - f; ++j) std::fill_n(line(px + f, py + j), e - 2 * f, white);
             }
         }
         dc->drawImage(QPoint(scale * (sx0 - map.left), scale * (map.top - y1)), block);

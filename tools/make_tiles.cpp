@@ -6,7 +6,12 @@
 // RESDIR/tiles/{winter,summer,desert}.png (sheets of the tiles of codes 1..56,
 // eight to a row, code c at column (c - 1) % 8, row (c - 1) / 8),
 // RESDIR/tiles/folders.png (closed and open folder, side by side) and
-// RESDIR/textures/{winter,summer,desert}.png (the land textures).
+// RESDIR/textures/{winter,summer,desert}.png (the land textures) and
+// RESDIR/font.png, the caption font of the exported pictures: the Latin-1
+// characters 32..255 as 8-bit coverage, 16 to a row in cells of equal
+// size (at least 14 pixels wide), with one more pixel row at the bottom
+// whose pixel i holds the advance of character 32 + i. The export draws its caption from it, so
+// that it needs no font of the machine it runs on.
 //
 // Everything is procedural and deterministic. Tiles are 32 x 32, at most 256
 // colours with a one-bit mask; the textures are 16 (Winter) or 256 colours.
@@ -15,7 +20,11 @@
 // periodic with their own size, so that they repeat over the map without a
 // seam.
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +233,7 @@ Palette MakePalette(Season s) {
         p.foam = C(140, 170, 205);
         p.rock0 = C(96, 110, 142); p.rock1 = C(146, 164, 196); p.rock2 = C(208, 218, 236);
         p.rock3 = C(250, 252, 255); p.cap = C(255, 255, 255); p.foot = C(196, 212, 232);
-        p.path = C(226, 230, 238); p.pathMark = C(150, 140, 130);
+        p.path = C(186, 176, 164); p.pathMark = C(118, 100, 86);
         p.wall = C(150, 150, 160); p.wallDark = C(70, 70, 84); p.roof = C(150, 70, 56);
         p.roofDark = C(90, 40, 36); p.roofSnow = C(250, 252, 255);
     } else if (s == kSummer) {
@@ -313,8 +322,8 @@ Rgb DesertGround(const Palette& p, Season s, int x, int y) {
     double ripple = std::sin(2 * kPi * (1.0 * x + 2.0 * y) / kTile + 4 * n);
     double next = std::sin(2 * kPi * (1.0 * x + 2.0 * (y + 1)) / kTile + 4 * Fbm(x, y + 1, 2, kTile, 3, 11));
     Rgb c = p.desertA;
-    if (next - ripple > 0.55) c = p.desertC;        // face towards the light
-    else if (ripple - next > 0.45) c = p.desertB;   // lee side
+    if (next - ripple > 0.3) c = p.desertC;        // face towards the light
+    else if (ripple - next > 0.34) c = p.desertB;  // lee side
     return c;
 }
 
@@ -324,7 +333,7 @@ Rgb SeaWater(const Palette& p, Season s, int x, int y) {
         Rgb c = Mix(p.waterDeep, p.water, n * 1.6 - 0.3);
         double crack = std::fabs(Fbm(x, y, 2, kTile, 2, 22) - 0.5);
         if (crack < 0.018) c = p.foam;  // cracks in the ice
-        if (Fbm(x, y, 4, kTile, 2, 23) > 0.66) c = p.waterLight;  // snow blown over the ice
+        if (Fbm(x, y, 2, kTile, 3, 23) > 0.7) c = p.waterLight;  // snow blown over the ice
         return c;
     }
     Rgb c = Mix(p.waterDeep, p.water, n * 1.8 - 0.4);
@@ -371,12 +380,12 @@ std::vector<Anchor> Anchors(int seed, int per = 4, double jitter = 2.5) {
     return out;
 }
 
-void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id) {
+void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, int id, double size) {
     Rgb dark = s == kWinter ? C(30, 70, 62) : C(22, 64, 40);
     Rgb mid = s == kWinter ? C(46, 96, 82) : C(34, 90, 52);
     Rgb lit = s == kWinter ? C(240, 246, 252) : C(60, 124, 66);
     int bx = int(std::floor(ax)), by = int(std::floor(ay));
-    int height = 10 + int(Rand01(id, 3, 41) * 3);
+    int height = int((10 + int(Rand01(id, 3, 41) * 3)) * size);
     for (int dy = 0; dy < height; ++dy) {
         int y = by - 1 - dy;
         int tier = dy % 4;
@@ -392,7 +401,7 @@ void DrawConifer(Canvas& cv, const Palette& p, Season s, double ax, double ay, i
     cv.Set(bx, by, p.roofDark);  // trunk
 }
 
-void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
+void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id, double size) {
     Rgb base, hi, lo;
     if (s == kDesertSet) {
         static const Rgb kAutumn[4][3] = {
@@ -406,7 +415,7 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     } else {
         base = C(36, 100, 44); hi = C(72, 142, 60); lo = C(18, 58, 28);
     }
-    double r = 3.6 + Rand01(id, 9, 43) * 1.2;
+    double r = (3.6 + Rand01(id, 9, 43) * 1.2) * size;
     double cx = ax, cy = ay - r - 1.5;
     Rgb outline = Mul(lo, 0.75);
     for (int y = int(cy - r - 2); y <= int(cy + r + 2); ++y)
@@ -424,10 +433,10 @@ void DrawBroadleaf(Canvas& cv, Season s, double ax, double ay, int id) {
     cv.Set(bx, int(std::floor(ay)) - 1, C(70, 46, 30));
 }
 
-void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay) {
+void DrawTreeShadow(Canvas& cv, const Palette& p, double ax, double ay, double size) {
     for (int y = int(ay) - 2; y <= int(ay) + 2; ++y)
         for (int x = int(ax) - 3; x <= int(ax) + 6; ++x) {
-            double dx = (x + 0.5 - ax - 1.5) / 4.2, dy = (y + 0.5 - ay) / 1.6;
+            double dx = (x + 0.5 - ax - 1.5 * size) / (4.2 * size), dy = (y + 0.5 - ay) / (1.6 * size);
             if (dx * dx + dy * dy <= 1 && cv.Opaque(x, y)) cv.Set(x, y, p.floorDark);
         }
 }
@@ -510,22 +519,32 @@ Canvas ForestTile(const Palette& p, Season s, int offset) {
     GroundTile(cv, sides, f, [&](int x, int y) {
         return Fbm(x, y, 4, kTile, 2, 35) > 0.55 ? Mix(p.floor, p.floorDark, 0.35) : p.floor;
     }, p.floorDark);
-    std::vector<Anchor> trees;
+    struct Tree {
+        Anchor a;
+        double size;
+    };
     // A tree stands inside the outline and its crown stays within the
     // fraying, so that no tree is cut off at a side where another terrain
-    // begins.
+    // begins; where a full tree does not fit, a young one may.
     auto F = [&](double x, double y) { return EdgeField(sides, x, y, f); };
-    for (const Anchor& a : Anchors(65, 4, 2.2))
-        if (F(a.x, a.y) >= 1.5 && F(a.x, a.y - 12) >= -0.5 && F(a.x - 5, a.y - 4) >= -0.5 &&
-            F(a.x + 5, a.y - 4) >= -0.5)
-            trees.push_back(a);
-    for (const Anchor& a : trees) DrawTreeShadow(cv, p, a.x, a.y);
-    for (const Anchor& a : trees) {
-        bool conifer = s == kWinter || (s == kSummer && Rand01(a.id, 2, 66) < 0.35);
+    auto fits = [&](const Anchor& a, double size) {
+        return F(a.x, a.y) >= 1.5 * size && F(a.x, a.y - 12 * size) >= -0.5 && F(a.x - 5 * size, a.y - 4 * size) >= -0.5 &&
+               F(a.x + 5 * size, a.y - 4 * size) >= -0.5;
+    };
+    std::vector<Tree> trees;
+    for (const Anchor& a : Anchors(65, 4, 2.2)) {
+        if (fits(a, 1.0))
+            trees.push_back({a, 1.0});
+        else if (fits(a, 0.65))
+            trees.push_back({a, 0.65});
+    }
+    for (const Tree& t : trees) DrawTreeShadow(cv, p, t.a.x, t.a.y, t.size);
+    for (const Tree& t : trees) {
+        bool conifer = s == kWinter || (s == kSummer && Rand01(t.a.id, 2, 66) < 0.35);
         if (conifer)
-            DrawConifer(cv, p, s, a.x, a.y, a.id);
+            DrawConifer(cv, p, s, t.a.x, t.a.y, t.a.id, t.size);
         else
-            DrawBroadleaf(cv, s, a.x, a.y, a.id);
+            DrawBroadleaf(cv, s, t.a.x, t.a.y, t.a.id, t.size);
     }
     return cv;
 }
@@ -620,13 +639,24 @@ void DrawPeak(Canvas& cv, const MountainColours& m, Season s, const Peak& pk) {
     }
 }
 
+// A pass's track: a straight band through the middle of the cell along the
+// unit vector (ux, uy), between the two free corners; `blocked` when the
+// pass is closed and rocks have fallen across it.
+struct Track {
+    double ux, uy;
+    bool blocked;
+    double Along(double x, double y) const { return (x - 16) * ux + (y - 16) * uy; }
+    double Across(double x, double y) const { return -(x - 16) * uy + (y - 16) * ux; }
+    double Distance(double x, double y) const { return std::fabs(Across(x, y)); }
+};
+
 // Renders a mountain piece: the scree inside `field`, then the peaks whose
-// foot lies inside it (and away from an opened pass's track).
+// foot lies inside it (and away from a pass's track), then the track.
 Canvas Mountain(Season s, const std::function<double(double, double)>& field,
-                const std::vector<Peak>& peaks,
-                const std::function<double(double, double)>& pathDist) {
+                const std::vector<Peak>& peaks, const Track* track) {
     const Palette p = MakePalette(s);
     const MountainColours m = MountainPalette(s);
+    auto pathDist = [&](double x, double y) { return track ? track->Distance(x, y) : 100.0; };
     Canvas cv;
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
@@ -648,38 +678,57 @@ Canvas Mountain(Season s, const std::function<double(double, double)>& field,
         if (pk.height < 5 || pk.halfWidth < 3) continue;
         DrawPeak(cv, m, s, pk);
     }
+    if (!track) return cv;
+    // The track runs between the two free corners, which stay open ground.
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x) {
-            double pd = pathDist(x + 0.5, y + 0.5);
-            if (pd >= 3.2) continue;
+            const double cx = x + 0.5, cy = y + 0.5;
+            const double pd = track->Distance(cx, cy);
+            if (pd >= 3.2 || field(cx, cy) < 0) continue;
             Rgb c = pd < 2.4 ? p.path : m.outline;
-            if (std::fabs(pd) < 0.75 && (x + y) % 4 < 2) c = p.pathMark;  // the track
+            if (pd < 0.75 && Wrap(int(std::floor(track->Along(cx, cy) * 0.7)), 3) != 0) c = p.pathMark;
             cv.Set(x, y, c);
         }
+    if (track->blocked) {
+        // A rockfall across the middle closes the pass: boulders lit from
+        // the north-west, over the track and up both sides.
+        struct Rock {
+            double along, across, r;
+        };
+        for (Rock rk : {Rock{-3.0, -2.4, 2.4}, Rock{2.6, 2.2, 2.5}, Rock{-0.6, 2.6, 2.1}, Rock{0.4, -0.3, 3.2}}) {
+            const double rx = 16 + rk.along * track->ux - rk.across * track->uy;
+            const double ry = 16 + rk.along * track->uy + rk.across * track->ux;
+            for (int y = int(ry - rk.r - 2); y <= int(ry + rk.r + 2); ++y)
+                for (int x = int(rx - rk.r - 2); x <= int(rx + rk.r + 2); ++x) {
+                    const double dx = x + 0.5 - rx, dy = y + 0.5 - ry, d = std::hypot(dx, dy);
+                    if (d > rk.r + 0.8) continue;
+                    Rgb c = d > rk.r - 0.2 ? m.outline : (dx + dy < -rk.r * 0.5 ? m.lit : dx + dy > rk.r * 0.6 ? m.shadow : m.mid);
+                    cv.Set(x, y, c);
+                }
+        }
+    }
     return cv;
 }
-
-double NoPath(double, double) { return 100; }
 
 const Fray kMassifFray{3.0, 1.5, 9, 0.8, 5000};
 
 Canvas MassifTile(const Palette&, Season s, int outside) {
     return Mountain(s, [&](double x, double y) { return EdgeField(outside, x, y, kMassifFray); }, MassifPeaks(),
-                    NoPath);
+                    nullptr);
 }
 
 // A pass: the corners of two massifs overlap in one cell. `first` and
-// `second` are the outside sides of the two corner pieces; an opened pass
-// has a track between the two free corners.
+// `second` are the outside sides of the two corner pieces. A track leads
+// between the two free corners: open, or closed by fallen rocks.
 Canvas PassTile(const Palette&, Season s, int first, int second, bool open, bool antiDiagonal) {
     auto field = [&](double x, double y) {
         return std::max(EdgeField(first, x, y, kMassifFray), EdgeField(second, x, y, kMassifFray));
     };
-    auto path = [&](double x, double y) {
-        if (!open) return 100.0;
-        return antiDiagonal ? std::fabs(x + y - kTile) / std::sqrt(2.0) : std::fabs(x - y) / std::sqrt(2.0);
-    };
-    return Mountain(s, field, MassifPeaks(), path);
+    // From the north-east corner to the south-west one, or from the
+    // north-west to the south-east.
+    const double k = std::sqrt(0.5);
+    const Track track = antiDiagonal ? Track{-k, k, !open} : Track{k, k, !open};
+    return Mountain(s, field, MassifPeaks(), &track);
 }
 
 Canvas SingleMountain(const Palette&, Season s) {
@@ -688,7 +737,7 @@ Canvas SingleMountain(const Palette&, Season s) {
         return (1 - std::hypot(dx, dy)) * 5;
     };
     std::vector<Peak> peaks{{16, 29, 12.5, 24, 1}, {8, 30, 5.5, 9, 2}, {24.5, 30.5, 6, 10, 3}};
-    Canvas cv = Mountain(s, field, {}, NoPath);
+    Canvas cv = Mountain(s, field, {}, nullptr);
     for (const Peak& pk : peaks) DrawPeak(cv, MountainPalette(s), s, pk);
     return cv;
 }
@@ -1011,6 +1060,39 @@ Canvas TileForCode(Season s, const Palette& p, int code, const QImage& texture) 
     }
 }
 
+bool MakeFont(const QString& path) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const QFontMetrics fm(font);
+    int cw = 1;
+    for (int c = 32; c < 256; ++c) cw = std::max(cw, fm.horizontalAdvance(QChar(c)) + 1);
+    cw = std::max(cw, 14);  // 16 cells at least as wide as the advance row
+    const int ch = fm.height();
+    QImage atlas(16 * cw, 14 * ch, QImage::Format_ARGB32_Premultiplied);
+    atlas.fill(Qt::transparent);
+    {
+        QPainter p(&atlas);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        for (int c = 32; c < 256; ++c) {
+            const int i = c - 32;
+            if (c >= 127 && c < 160) continue;  // control characters stay blank
+            p.drawText(QPoint((i % 16) * cw, (i / 16) * ch + fm.ascent()), QString(QChar(c)));
+        }
+    }
+    QImage grey(atlas.width(), atlas.height() + 1, QImage::Format_Grayscale8);
+    grey.fill(0);
+    for (int y = 0; y < atlas.height(); ++y)
+        for (int x = 0; x < atlas.width(); ++x) grey.scanLine(y)[x] = uchar(qAlpha(atlas.pixel(x, y)));
+    for (int c = 32; c < 256; ++c)
+        grey.scanLine(atlas.height())[c - 32] =
+            uchar(fm.horizontalAdvance(c >= 127 && c < 160 ? QChar(' ') : QChar(c)));
+    const bool ok = grey.save(path, "PNG", 0);
+    std::printf("%s: %dx%d, cells %dx%d%s\n", qPrintable(path), grey.width(), grey.height(), cw, ch, ok ? "" : " FAILED");
+    return ok;
+}
+
 }  // namespace
 
 // Writes a picture of the three sheets over their land textures, enlarged,
@@ -1038,13 +1120,26 @@ int Preview(const QDir& res, const QString& out, int zoom) {
     return all.save(out) ? 0 : 1;
 }
 
+// Cuts a part out of a picture and enlarges it, to look at details.
+int Zoom(char** argv) {
+    QImage in(QString::fromLocal8Bit(argv[2]));
+    const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
+    const int z = std::atoi(argv[8]);
+    if (in.isNull() || w <= 0 || h <= 0 || z <= 0) return 1;
+    return in.copy(x, y, w, h).scaled(w * z, h * z).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 9 && std::string(argv[1]) == "--zoom") return Zoom(argv);
     if (argc == 5 && std::string(argv[1]) == "--preview")
         return Preview(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n");
+        std::fprintf(stderr, "usage: qvn2tiles RESDIR\n       qvn2tiles --preview RESDIR OUT.png ZOOM\n       qvn2tiles --zoom IN.png OUT.png X Y W H ZOOM\n");
         return 2;
     }
+    // Fonts need a GUI application; no display is needed for it.
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QDir res(QString::fromLocal8Bit(argv[1]));
     if (!res.mkpath("tiles") || !res.mkpath("textures")) {
         std::fprintf(stderr, "cannot create the folders under %s\n", argv[1]);
@@ -1073,5 +1168,6 @@ int main(int argc, char** argv) {
     Blit(folders, Folder(false), 0, 0);
     Blit(folders, Folder(true), kTile, 0);
     ok &= SaveIndexed(folders, res.filePath("tiles/folders.png"), 256);
+    ok &= MakeFont(res.filePath("font.png"));
     return ok ? 0 : 1;
 }

@@ -227,7 +227,9 @@ TEST(PaintMap, ModesShowTheirMarks) {
         // Lines from each village's centre to the city's centre (49, 49).
         EXPECT_EQ(BlackAlong(img, 49, 49, 115, 49) > 55, c.lines);
         EXPECT_EQ(BlackAlong(img, 49, 49, 115, 82) > 55, c.lines);
-        if (!c.lines) EXPECT_LT(BlackAlong(img, 49, 49, 115, 82), 5);
+        if (!c.lines) {
+            EXPECT_LT(BlackAlong(img, 49, 49, 115, 82), 5);
+        }
     }
 
     // A selected village: one line, to its city.
@@ -260,4 +262,34 @@ TEST(PaintMap, CircleMarksAWrongAreaSize) {
     EXPECT_EQ(leftRed(), 0);  // 21 cells: the right size
     ASSERT_EQ(m.AssignCell(4, -3), 1);
     EXPECT_GT(leftRed(), 3);
+}
+
+// One printed page: the whole map scaled to the side that limits first.
+TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
+    CTileSet tiles;
+    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    RenderDocument doc{&map, &tiles, 0, 0};
+    struct Case {
+        int pageWidth, pageHeight, usedWidth, usedHeight;
+    };
+    for (Case c : {Case{990, 1000, 990, 660}, Case{3000, 660, 990, 660}}) {
+        QImage page(c.pageWidth, c.pageHeight, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter p(&page);
+            ASSERT_EQ(PrintMap(doc, &p, c.pageWidth, c.pageHeight, 1), 1);
+        }
+        // The No Land ring runs along all four edges of the picture, and
+        // nothing is drawn beyond it.
+        EXPECT_NE(PixelAt(page, c.usedWidth - 3, c.usedHeight / 2), Rgb(255, 255, 255));
+        EXPECT_NE(PixelAt(page, c.usedWidth / 2, c.usedHeight - 3), Rgb(255, 255, 255));
+        if (c.usedWidth < c.pageWidth) {
+            EXPECT_EQ(PixelAt(page, c.usedWidth + 2, 5), Rgb(255, 255, 255));
+        }
+        if (c.usedHeight < c.pageHeight) {
+            EXPECT_EQ(PixelAt(page, 5, c.usedHeight + 2), Rgb(255, 255, 255));
+        }
+        EXPECT_EQ(PixelAt(page, c.usedWidth / 2, 6), PixelAt(page, c.usedWidth / 2 + 33, 6));  // ring, period 33/2
+    }
+    EXPECT_EQ(PrintMap(doc, nullptr, 100, 100, 1), 0);
 }

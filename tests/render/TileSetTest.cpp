@@ -138,17 +138,17 @@ TEST(TileSet, TilesKeepTheirTransparencyRules) {
                 EXPECT_EQ(TransparentOnSide(t, side, 13, 19) > 0, outside) << set << " " << 34 + i << " " << side;
             }
         }
-        for (int code : {43}) {
+        for (int code : {43, 45}) {
             const QImage& t = tiles.TileIcon(code);
             EXPECT_TRUE(Transparent(t, 31, 0) && Transparent(t, 0, 31)) << code;
             EXPECT_FALSE(Transparent(t, 0, 0) || Transparent(t, 31, 31)) << code;
         }
-        for (int code : {44}) {
+        for (int code : {44, 46}) {
             const QImage& t = tiles.TileIcon(code);
             EXPECT_TRUE(Transparent(t, 0, 0) && Transparent(t, 31, 31)) << code;
             EXPECT_FALSE(Transparent(t, 31, 0) || Transparent(t, 0, 31)) << code;
         }
-        // An opened pass shows its track, corner to corner, where the closed one is rock.
+        // An opened pass shows its track where the closed one has fallen rocks.
         EXPECT_NE(tiles.TileIcon(45).pixel(16, 16), tiles.TileIcon(43).pixel(16, 16));
         EXPECT_NE(tiles.TileIcon(46).pixel(16, 16), tiles.TileIcon(44).pixel(16, 16));
     }
