@@ -393,7 +393,7 @@ void CMainFrame::CreatePanes() {
     editView = new CQVN2EditView(document, this, outerSplitter);
     // Print Setup and printing share one printer.
     if (app)
-        editView->SetPrinter(&app->Printer());
+        editView->SetPrinterSource([this] { return &app->Printer(); });
     innerSplitter->addWidget(smallView);
     innerSplitter->addWidget(leftView);
     outerSplitter->addWidget(innerSplitter);
