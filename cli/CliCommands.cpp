@@ -20,7 +20,6 @@ int NotAvailable(CliContext& c) {
 }  // namespace
 
 bool CommandAvailable(const std::string& command) {
-    if (command == "village-areas") return false;
 #ifndef QVN2_HAVE_RENDER
     if (command == "export") return false;
 #endif
@@ -98,9 +97,15 @@ int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
     return FinishComputation(ok, error, "Villages are placed", map, outPath);
 }
 
-int RunVillageAreas(CliContext& c, CGameMap& map, const std::string&) {
+int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
     if (!MenuCommandEnabled(map, MenuCommand::kVillageAreas)) return NotAvailable(c);
-    return kCliUsage;
+    const char* error = nullptr;
+    int ok;
+    {
+        CAreaCalculator calc(&map);
+        ok = calc.CalcVillageAreas(&error, nullptr, nullptr);
+    }
+    return FinishComputation(ok, error, "Village Areas Calculated", map, outPath);
 }
 
 #ifndef QVN2_HAVE_RENDER

@@ -368,6 +368,12 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     panes.append(nullptr);  // the message pane is the status bar's own
+    // The message pane says "Ready" whenever no command's help is shown.
+    connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& text) {
+        if (text.isEmpty())
+            bar->showMessage(QStringLiteral("Ready"));
+    });
+    bar->showMessage(QStringLiteral("Ready"));
     const QString sizes[] = {QStringLiteral("Selected object area 000 (must be 000)"),
                              QStringLiteral("Ground 0000(must be 0000)"),
                              QStringLiteral("Unclaimed ground 0000")};
@@ -393,7 +399,7 @@ void CMainFrame::CreatePanes() {
     editView = new CQVN2EditView(document, this, outerSplitter);
     // Print Setup and printing share one printer.
     if (app)
-        editView->SetPrinter(&app->Printer());
+        editView->SetPrinterSource([this] { return &app->Printer(); });
     innerSplitter->addWidget(smallView);
     innerSplitter->addWidget(leftView);
     outerSplitter->addWidget(innerSplitter);

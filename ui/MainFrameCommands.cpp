@@ -289,7 +289,8 @@ void CMainFrame::RunComputation(int id) {
         }
     }
     document->UpdateAllViews(nullptr, kHintReinit);
-    UpdateCommandUI(false);
+    // The rules that were switched off for the run come back at once.
+    UpdateCommandUI(true);
 }
 
 // ---- Goto and Properties ----------------------------------------------------------

@@ -510,7 +510,7 @@ void CQVN2EditView::OnFilePrint() {
     if (!document->GetMap())
         return;
     QPrinter fallback(QPrinter::HighResolution);
-    QPrinter* target = printer ? printer : &fallback;
+    QPrinter* target = printerSource ? printerSource() : &fallback;
     QPrintDialog dialog(target, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() != QDialog::Accepted)
@@ -522,7 +522,7 @@ void CQVN2EditView::OnFilePrintPreview() {
     if (!document->GetMap())
         return;
     QPrinter fallback(QPrinter::HighResolution);
-    QPrinter* target = printer ? printer : &fallback;
+    QPrinter* target = printerSource ? printerSource() : &fallback;
     QPrintPreviewDialog preview(target, window());
     preview.setWindowTitle(QStringLiteral("Print Preview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
+
 #include "ui/DocView.h"
 
 class CMainFrame;
@@ -44,8 +46,9 @@ public:
     void Print(QPrinter* printer);
     void OnFilePrint();
     void OnFilePrintPreview();
-    // The printer that printing uses (the application's); not owned.
-    void SetPrinter(QPrinter* p) { printer = p; }
+    // Gives the printer that printing uses (the application's, made on
+    // first use); without one each print makes its own.
+    void SetPrinterSource(std::function<QPrinter*()> source) { printerSource = std::move(source); }
 
     bool IsDragging() const { return dragging; }
     int VisibleColumns() const { return visibleColumns; }
@@ -73,7 +76,7 @@ private:
 
     CQVN2EditDoc* document;
     CMainFrame* frame;
-    QPrinter* printer = nullptr;
+    std::function<QPrinter*()> printerSource;
 
     int hotSpotX = 0;
     int hotSpotY = 0;

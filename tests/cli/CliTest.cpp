@@ -347,6 +347,16 @@ TEST(Cli, ComputationsRunInTheEditorsOrder) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Villages are placed\n");
     EXPECT_EQ(DumpLines(Cli({"dump", placed}).out, "counts "), "counts 4 12\n");
+    EXPECT_EQ(Cli({"village-areas", a, dir.File("early.qv2")}).err, "not available for this map\n");
+    std::string done = dir.File("done.qv2");
+    r = Cli({"village-areas", placed, done});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Village Areas Calculated\n");
+    // The whole pipeline gives a map that passes every rule, saved complete.
+    CliResult check = Cli({"check", done});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out.substr(check.out.size() - 17), "\r\nMap Check Ok.\r\n");
+    EXPECT_EQ(Cli({"stats", "villages", done}).status, 0);
 
     // A city short: the menu item is disabled.
     std::string short3 = dir.File("short.qv2");

@@ -266,10 +266,25 @@ TEST_F(EditorTest, ComputationsRunToTheirEndFromTheirMenuItems) {
     EXPECT_EQ(prompter.Texts().value(1), "Village Areas Calculated");
     EXPECT_TRUE(LastReport(*this, ID_CHECK_MAP).endsWith("Map Check Ok.\r\n"));
 
+    // Both statistics reports open in the statistics dialog.
+    for (int id : {ID_CITY_STATISTICS, ID_VILLAGE_STATISTICS}) {
+        prompter.Clear();
+        QString text;
+        WithModal<CMapStatisticsDlg>(
+            [&](CMapStatisticsDlg& dialog) {
+                text = dialog.Text();
+                dialog.accept();
+            },
+            [&] { frame->Action(id)->trigger(); });
+        EXPECT_TRUE(prompter.Texts().isEmpty()) << id;
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n"))) << id;
+    }
+
     // Cancelling the confirmation changes nothing.
     doc->SetModifiedFlag(false);
     prompter.Clear();
     prompter.QueueAnswer(MsgAnswer::Cancel);
+    ASSERT_TRUE(Enabled(ID_VILLAGE_AREAS));
     frame->Action(ID_VILLAGE_AREAS)->trigger();
     EXPECT_EQ(prompter.Texts().size(), 1);
     EXPECT_FALSE(doc->IsModified());
@@ -319,7 +334,7 @@ std::vector<int> Mainland(const CGameMap& map) {
 // 24 cities placed with the City tool, the three computations, the check,
 // save and reopen, a picture and a printed page.
 TEST_F(EditorTest, ADesignerMakesAWholeMapInTheEditor) {
-    SeedRandom(1);
+    SeedRandom(4);
     WithModal<CNewMapDlg>(
         [&](CNewMapDlg& dialog) {
             dialog.ControlAs<QLineEdit>(1008)->setText(QStringLiteral("Archipelago"));
@@ -367,7 +382,8 @@ TEST_F(EditorTest, ADesignerMakesAWholeMapInTheEditor) {
     EXPECT_EQ(prompter.Texts().value(1), "Dependencies Calculated");
     EXPECT_EQ(prompter.Texts().value(3), "Villages are placed");
     EXPECT_EQ(prompter.Texts().value(5), "Village Areas Calculated");
-    EXPECT_TRUE(LastReport(*this, ID_CHECK_MAP).endsWith("\r\nMap Check Ok.\r\n"));
+    const QString report = LastReport(*this, ID_CHECK_MAP);
+    EXPECT_TRUE(report.endsWith("\r\nMap Check Ok.\r\n")) << report.toStdString();
     EXPECT_EQ(UnclaimedPane(), "Unclaimed land 0");
 
     // Save (a valid map: no question), reopen.

@@ -44,6 +44,15 @@ TEST_F(ViewTest, AClickEditsTheCellUnderThePointer) {
     // The border ring refuses.
     Click(QPoint(10, 10));
     EXPECT_EQ(prompter.Texts(), QStringList{kCant});
+
+    // The mountain tool puts its massif's north-west corner on the cell.
+    Choose(102);
+    prompter.Clear();
+    Click(At(5, 5));
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+    EXPECT_EQ(Map()->CodeAt(5, 5), kMountainNW);
+    EXPECT_EQ(Map()->CodeAt(6, 4), kMountainSE);
+    EXPECT_EQ(LandPane(), QStringLiteral("Land %1(must be 1224)").arg(land - 4));
 }
 
 TEST_F(ViewTest, SelectAndLinkModes) {
