@@ -23,6 +23,15 @@ void Append(std::string* report, const char* format, ...) {
 
 const char* Verdict(int ok) { return ok ? "Check Ok.\r\n" : "Check Error.\r\n"; }
 
+// Rule 1 reads the same in both checks.
+int CityCountRule(std::string* report, int cityCount, int maxCities) {
+    const int ok = cityCount == maxCities;
+    Append(report, "Rule 1. Map must have %d cities.\r\n", maxCities);
+    if (!ok) Append(report, "    Map has only %d cities.\r\n", cityCount);
+    Append(report, Verdict(ok));
+    return ok;
+}
+
 // An owner number from the grid, mapped to 0 when it names no table entry
 // (only damaged data can hold such a number).
 int Owner(int number, int maximum) { return (number > 0 && number <= maximum) ? number : 0; }
@@ -106,13 +115,7 @@ int CGameMap::CheckValidity(std::string* report) const {
     }
 
     int ok = 1;
-    Append(report, "Rule 1. Map must have %d cities.\r\n", maxCities);
-    if (cityCount != maxCities) {
-        Append(report, "    Map has only %d cities.\r\n", cityCount);
-        ok = 0;
-    }
-    Append(report, Verdict(ok));
-    if (!ok) result = 0;
+    if (!CityCountRule(report, cityCount, maxCities)) result = 0;
 
     ok = 1;
     Append(report, "\r\nRule 2. Map must have %d villages.\r\n", maxVillages);
@@ -208,15 +211,8 @@ int CGameMap::CheckCityAreas(std::string* report, int citiesOnly) const {
         }
     }
 
-    int result = 1;
+    int result = CityCountRule(report, cityCount, maxCities);
     int ok = 1;
-    Append(report, "Rule 1. Map must have %d cities.\r\n", maxCities);
-    if (cityCount != maxCities) {
-        Append(report, "    Map has only %d cities.\r\n", cityCount);
-        ok = 0;
-    }
-    Append(report, Verdict(ok));
-    if (!ok) result = 0;
 
     ok = 1;
     const int need = areaPerVill * villPerCity + areaPerCity;
