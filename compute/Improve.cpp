@@ -463,6 +463,15 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     CConnectedMarks marks(*this);
     marks.BuildAll(cityCells);
 
+    struct BestCell {
+        int to = 0;
+        uint32_t version = 0;
+        int best = 0;
+        int32_t cell = -1;
+    };
+    std::vector<std::vector<BestCell>> bestOf(cityCells.size());
+    std::vector<uint32_t> version(cityCells.size(), 1);
+
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
@@ -517,17 +526,37 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int k = 0; k < ownerCount; ++k) {
                 const int owner = owners[k];
                 if (owner < 1 || owner > cities) continue;
-                const ObjectState& bs = cityStates[owner];
-                const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
-                for (int32_t index : cityCells[owner]) {
-                    const AreaNode& n = nodes[index];
-                    if (!n.mark || n.component != mainComponent || index == own) continue;
-                    const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
-                    if (d < best) {
-                        best = d;
-                        candidate = index;
-                        candidateCity = owner;
+                // B's nearest cell to o, the first in scan order among equals;
+                // it changes only when B's cells or marks do.
+                BestCell* found = nullptr;
+                for (BestCell& e : bestOf[owner]) {
+                    if (e.to == o) found = &e;
+                }
+                if (!found || found->version != version[owner]) {
+                    if (!found) {
+                        bestOf[owner].push_back({});
+                        found = &bestOf[owner].back();
                     }
+                    found->to = o;
+                    found->version = version[owner];
+                    found->best = kMissing;
+                    found->cell = -1;
+                    const ObjectState& bs = cityStates[owner];
+                    const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
+                    for (int32_t index : cityCells[owner]) {
+                        const AreaNode& n = nodes[index];
+                        if (!n.mark || n.component != mainComponent || index == own) continue;
+                        const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
+                        if (d < found->best) {
+                            found->best = d;
+                            found->cell = index;
+                        }
+                    }
+                }
+                if (found->best < best) {
+                    best = found->best;
+                    candidate = found->cell;
+                    candidateCity = owner;
                 }
             }
             if (best < kMissing && best < d0) {
@@ -542,6 +571,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 MoveCell(cityCells[candidateCity], cityCells[o], candidate);
                 changed[0] = o;
                 changed[1] = candidateCity;
+                ++version[o];
+                ++version[candidateCity];
                 lost[0] = candidate;  // left candidateCity, refreshed with o
                 lost[1] = a;
                 traded = true;
