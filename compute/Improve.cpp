@@ -562,7 +562,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 const AreaNode& n = Node(nc, nr);
                 if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
             }
-            std::sort(owners, owners + ownerCount);
+            for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
+                for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
             // first of equal distances.
             ownerCount = static_cast<int>(std::unique(owners, owners + ownerCount) - owners);
