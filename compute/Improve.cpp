@@ -336,6 +336,44 @@ public:
         if (lost >= 0) Update(lost);
     }
 
+    // Whether city c's flood stays connected without `cell` (a member that
+    // c has just given away): the flooded cells of c around it must hang
+    // together through each other, so that every path through it has a way
+    // round it.
+    bool RemovalKeepsFlood(int c, int32_t cell) {
+        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        int32_t ring[8];
+        int ringCount = 0;
+        uint8_t direct = 0;  // ring members that a step from cell reaches
+        for (int k = 0; k < 8; ++k) {
+            const int32_t n = cell + offset[k];
+            const AreaNode& node = calc.nodes[n];
+            if (node.city != c || !node.mark || node.component != calc.mainComponent) continue;
+            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << ringCount);
+            ring[ringCount++] = n;
+        }
+        if (!direct) return true;
+        // Walk the ring members' steps among themselves from one direct one.
+        uint8_t seen = static_cast<uint8_t>(direct & -direct);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int p = 0; p < ringCount; ++p) {
+                if (!(seen & (1u << p))) continue;
+                for (int k = 0; k < 8; ++k) {
+                    if (!(steps[ring[p]] & (1u << k))) continue;
+                    const int32_t n = ring[p] + offset[k];
+                    for (int q = 0; q < ringCount; ++q) {
+                        if (ring[q] == n && !(seen & (1u << q))) {
+                            seen |= static_cast<uint8_t>(1u << q);
+                            grew = true;
+                        }
+                    }
+                }
+            }
+        }
+        return (direct & ~seen) == 0;
+    }
+
     // City c took the main-land cell `cell` and lost none of its flood: the
     // flood grows by what cell joins to it, if it touches it at all.
     void Expand(int c, int32_t cell) {
@@ -463,6 +501,15 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     CConnectedMarks marks(*this);
     marks.BuildAll(cityCells);
 
+    struct BestCell {
+        int to = 0;
+        uint32_t version = 0;
+        int best = 0;
+        int32_t cell = -1;
+    };
+    std::vector<std::vector<BestCell>> bestOf(cityCells.size());
+    std::vector<uint32_t> version(cityCells.size(), 1);
+
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
@@ -471,13 +518,21 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         ++iteration;
         if (changed[0] || changed[1]) {
             // City o gave away a cell outside its flood and took one: its
-            // flood can only grow, from that cell. City B may have been cut.
+            // flood can only grow, from that cell. City B took a cell next to
+            // its flood and gave one of its flood away; unless that cell held
+            // its flood together, the flood only loses it and grows from a.
             if (changed[0] != changed[1]) {
+                nodes[lost[1]].mark = 0;  // not part of B's flood before
+                if (marks.RemovalKeepsFlood(changed[1], lost[0])) {
+                    marks.Expand(changed[1], lost[1]);
+                } else {
+                    marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
+                }
                 marks.Expand(changed[0], lost[0]);
             } else {
                 marks.Refresh(changed[0], cityCells[changed[0]], lost[0]);
+                marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
             }
-            marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
         }
         queue.clear();
         marks.unmarked.First(100, queue);
@@ -507,7 +562,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 const AreaNode& n = Node(nc, nr);
                 if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
             }
-            std::sort(owners, owners + ownerCount);
+            for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
+                for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
             // first of equal distances.
             ownerCount = static_cast<int>(std::unique(owners, owners + ownerCount) - owners);
@@ -517,17 +573,37 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int k = 0; k < ownerCount; ++k) {
                 const int owner = owners[k];
                 if (owner < 1 || owner > cities) continue;
-                const ObjectState& bs = cityStates[owner];
-                const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
-                for (int32_t index : cityCells[owner]) {
-                    const AreaNode& n = nodes[index];
-                    if (!n.mark || n.component != mainComponent || index == own) continue;
-                    const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
-                    if (d < best) {
-                        best = d;
-                        candidate = index;
-                        candidateCity = owner;
+                // B's nearest cell to o, the first in scan order among equals;
+                // it changes only when B's cells or marks do.
+                BestCell* found = nullptr;
+                for (BestCell& e : bestOf[owner]) {
+                    if (e.to == o) found = &e;
+                }
+                if (!found || found->version != version[owner]) {
+                    if (!found) {
+                        bestOf[owner].push_back({});
+                        found = &bestOf[owner].back();
                     }
+                    found->to = o;
+                    found->version = version[owner];
+                    found->best = kMissing;
+                    found->cell = -1;
+                    const ObjectState& bs = cityStates[owner];
+                    const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
+                    for (int32_t index : cityCells[owner]) {
+                        const AreaNode& n = nodes[index];
+                        if (!n.mark || n.component != mainComponent || index == own) continue;
+                        const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
+                        if (d < found->best) {
+                            found->best = d;
+                            found->cell = index;
+                        }
+                    }
+                }
+                if (found->best < best) {
+                    best = found->best;
+                    candidate = found->cell;
+                    candidateCity = owner;
                 }
             }
             if (best < kMissing && best < d0) {
@@ -542,6 +618,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 MoveCell(cityCells[candidateCity], cityCells[o], candidate);
                 changed[0] = o;
                 changed[1] = candidateCity;
+                ++version[o];
+                ++version[candidateCity];
                 lost[0] = candidate;  // left candidateCity, refreshed with o
                 lost[1] = a;
                 traded = true;
