@@ -22,6 +22,8 @@ int NotAvailable(CliContext& c) {
 bool CommandAvailable(const std::string& command) {
 #ifndef QVN2_HAVE_RENDER
     if (command == "export") return false;
+#else
+    (void)command;
 #endif
     return true;
 }
