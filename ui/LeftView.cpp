@@ -88,7 +88,11 @@ void CLeftView::RefreshImages() {
             icon.addPixmap(closed, QIcon::Normal);
             icon.addPixmap(open, QIcon::Selected);
         } else {
-            icon.addPixmap(DocumentImage(document, image));
+            // The same picture when selected: left alone, the style would
+            // tint it with the highlight colour.
+            const QPixmap tile = DocumentImage(document, image);
+            icon.addPixmap(tile, QIcon::Normal);
+            icon.addPixmap(tile, QIcon::Selected);
         }
         item->setIcon(0, icon);
     }
