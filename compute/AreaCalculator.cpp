@@ -120,7 +120,8 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
             map->CellIndex(x, y, &s.column, &s.row);
             s.absent = 0;
             int city = 0;
-            s.ownerCity = map->GetOwners(x, y, &city, nullptr) ? city : 0;
+            map->GetOwners(x, y, &city, nullptr);
+            s.ownerCity = (city > 0 && city <= map->maxCities) ? city : 0;
         } else {
             s.absent = 1;
             s.ownerCity = 0;
@@ -133,11 +134,15 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
             const int x = CellX(column), y = CellY(row);
             if (map->IsGround(x, y) && map->IsPassable(x, y)) {
                 const MapCell& cell = map->CellAt(x, y);
-                node.city = static_cast<int16_t>(cell.city);
-                node.subArea = static_cast<int16_t>(cell.village);
-                if (cell.village != 0 && cell.city == 0 && cell.village > 0 &&
-                    cell.village <= map->maxVillages) {
-                    node.city = static_cast<int16_t>(villageStates[cell.village].ownerCity);
+                // An owner number that names no table entry (damaged data)
+                // counts as none, so that no computation indexes past a table.
+                const int city = (cell.city > 0 && cell.city <= map->maxCities) ? cell.city : 0;
+                const int village =
+                    (cell.village > 0 && cell.village <= map->maxVillages) ? cell.village : 0;
+                node.city = static_cast<int16_t>(city);
+                node.subArea = static_cast<int16_t>(village);
+                if (village != 0 && city == 0) {
+                    node.city = static_cast<int16_t>(villageStates[village].ownerCity);
                 }
             } else {
                 node.city = -1;
@@ -235,21 +240,26 @@ int CAreaCalculator::SpreadVillage(int v, int maxDist) {
     return SpreadFrom(villageStates[v].column, villageStates[v].row, maxDist, v, map->areaPerVill);
 }
 
-// Straight-line offers of one object to every passable cell outside the main
-// component, which no path reaches.
+// The passable cells outside the main component, which no path from the
+// objects reaches; gathered once per call of the spreads that need them.
+void CAreaCalculator::CollectOutsideMain() {
+    outsideMain.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(nodes.size()); ++i) {
+        if (nodes[i].city != -1 && nodes[i].component != mainComponent) outsideMain.push_back(i);
+    }
+}
+
+// Straight-line offers of one object to the cells of CollectOutsideMain.
 void CAreaCalculator::OfferStraightLine(int key, int column, int row) {
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r) {
-            AreaNode& node = Node(c, r);
-            if (node.city == -1 || node.component == mainComponent) continue;
-            const double dc = c - column, dr = r - row;
-            node.candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
-        }
+    for (int32_t index : outsideMain) {
+        const double dc = index / rows - column, dr = index % rows - row;
+        nodes[index].candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
     }
 }
 
 void CAreaCalculator::SpreadAllCities(int radius) {
     for (int c = 1; c <= cityCount; ++c) SpreadCity(c, radius);
+    CollectOutsideMain();
     for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
         if (cityStates[c].absent) continue;
         OfferStraightLine(c, cityStates[c].column, cityStates[c].row);
@@ -265,6 +275,7 @@ void CAreaCalculator::SpreadSubAreas(int c, int radius) {
     }
     const ObjectState& city = cityStates[c];
     SpreadFrom(city.column, city.row, radius, -c, map->areaPerCity);
+    CollectOutsideMain();
     for (int v = 1; v <= lastVillage; ++v) {
         const ObjectState& s = villageStates[v];
         if (s.ownerCity == c && !s.absent) OfferStraightLine(v, s.column, s.row);

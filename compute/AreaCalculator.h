@@ -106,6 +106,8 @@ public:
     // cells ((key, 0) to the start). 1 when at least `need` cells, the start
     // included, were reached.
     int SpreadFrom(int column, int row, int maxDist, int key, int need);
+    // From the object's cell with its number as key and its quota as need;
+    // 0 without any offer for a number that names no object.
     int SpreadCity(int c, int maxDist);
     int SpreadVillage(int v, int maxDist);
     // Offers (key, d) to every cell whose node city equals ownerCity, d being
@@ -118,7 +120,8 @@ public:
     // then their straight-line offers outside the main component.
     void SpreadSubAreas(int c, int radius);
     // Smallest radius (1000, 1500, .. 5000) at which every city reaches its
-    // quota and every main-component cell has a candidate. 1 when found.
+    // quota and every main-component cell has a candidate (gaps in the city
+    // numbering are skipped). 1 when found.
     int FindCoverRadius(int* mapRadius);
 
     int OwnedNeighbours(int c, int column, int row) const;
@@ -211,6 +214,7 @@ private:
     // areaCity < -1: no area limit (SpreadFrom); else only nodes whose city
     // equals areaCity are entered (SpreadInArea). Returns the reached count.
     int Spread(int column, int row, int maxDist, int key, int areaCity);
+    void CollectOutsideMain();
     void OfferStraightLine(int key, int column, int row);
     void FloodFrom(int column, int row, int city);
     void MarkOutsideMain();
@@ -220,4 +224,5 @@ private:
     std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
     uint32_t visitGeneration = 0;
     std::vector<int32_t> floodQueue;
+    std::vector<int32_t> outsideMain;  // node indices, see CollectOutsideMain
 };

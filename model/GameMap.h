@@ -227,4 +227,8 @@ public:
     int32_t lastEditY = 0;
     int32_t selectedX = 0;
     int32_t selectedY = 0;
+    // Open passes may stand anywhere without their massifs (a fresh, loaded or
+    // resized map): the next paint then checks every pass, later ones only
+    // the passes next to what they changed.
+    int32_t passesUnchecked = 1;
 };

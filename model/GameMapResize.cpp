@@ -95,6 +95,7 @@ int CGameMap::Resize(int newMaxCities, int newMaxVillages, int addLeft, int addR
     }
     // Cleared once the bounds are final, so that it lands on the new ring.
     ClearSelection();
+    passesUnchecked = 1;
     areaCountsValid = 0;
     return 1;
 }

@@ -310,7 +310,10 @@ int CGameMap::SetCellCode(int x, int y, int code) {
         FixTransitions(x - 4, y - 4, x + 4, y + 4);
     }
     // A pass's test reads only its diagonal neighbours.
-    ClosePassesIn(*this, changed.x1 - 1, changed.y1 - 1, changed.x2 + 1, changed.y2 + 1);
+    if (passesUnchecked)
+        RevalidatePasses();
+    else
+        ClosePassesIn(*this, changed.x1 - 1, changed.y1 - 1, changed.x2 + 1, changed.y2 + 1);
     return 1;
 }
 
@@ -497,4 +500,7 @@ void ClosePassesIn(CGameMap& m, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-void CGameMap::RevalidatePasses() { ClosePassesIn(*this, left + 1, bottom + 1, right - 1, top - 1); }
+void CGameMap::RevalidatePasses() {
+    ClosePassesIn(*this, left + 1, bottom + 1, right - 1, top - 1);
+    passesUnchecked = 0;
+}

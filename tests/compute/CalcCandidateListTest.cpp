@@ -58,9 +58,13 @@ TEST(CalcCandidateList, OperationsKeepOrderAndCounts) {
     for (const ListCase& c : cases) {
         CandidateList list;
         for (const Op& op : c.ops) {
-            if (op.kind == 'o') EXPECT_EQ(op.result, list.Offer(op.a, op.b)) << c.name;
-            if (op.kind == 'f') EXPECT_EQ(op.result, list.Fix(op.a)) << c.name;
-            if (op.kind == 'r') list.RemoveKeys(op.a, op.b);
+            if (op.kind == 'o') {
+                EXPECT_EQ(op.result, list.Offer(op.a, op.b)) << c.name;
+            } else if (op.kind == 'f') {
+                EXPECT_EQ(op.result, list.Fix(op.a)) << c.name;
+            } else {
+                list.RemoveKeys(op.a, op.b);
+            }
         }
         EXPECT_EQ(c.expected, Show(list)) << c.name;
     }

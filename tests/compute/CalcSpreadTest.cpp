@@ -276,3 +276,65 @@ TEST(CalcSpread, MatchesThePlainSearchOnRandomMaps) {
         ExpectSameLists(calc, lists);
     }
 }
+
+TEST(CalcNodes, ConstructionCopiesOwnersAndDropsBadNumbers) {
+    auto m = DrawMap({"CV.~", "...."}, {"11a.", "9..."});
+    // A cell naming a city and a village beyond the tables (damaged data).
+    m->CellAt(m->left + 1 + 3, m->top - 1 - 1).city = 500;
+    m->CellAt(m->left + 1 + 2, m->top - 1 - 1).village = 900;
+    CAreaCalculator calc(m.get());
+    auto owner = [&](int col, int row) {
+        const AreaNode& n = calc.Node(col + 1, row + 1);
+        return std::to_string(n.city) + "/" + std::to_string(n.subArea);
+    };
+    EXPECT_EQ("1/0", owner(0, 0));  // the city cell
+    EXPECT_EQ("1/1", owner(1, 0));  // the village cell keeps its owner city
+    EXPECT_EQ("1/1", owner(2, 0));  // village land takes the village's city
+    EXPECT_EQ("-1/0", owner(3, 0));  // sea
+    EXPECT_EQ("9/0", owner(0, 1));
+    EXPECT_EQ("0/0", owner(2, 1));
+    EXPECT_EQ("0/0", owner(3, 1));
+    EXPECT_EQ(-1, calc.Node(0, 0).city);  // the border ring
+    EXPECT_EQ(1, calc.villageStates[1].ownerCity);
+    EXPECT_EQ(0, calc.villageStates[1].absent);
+    EXPECT_EQ(1, calc.villageStates[2].absent);
+    EXPECT_EQ(0, calc.cityStates[1].absent);
+    EXPECT_EQ(1, calc.cityStates[2].absent);
+    EXPECT_EQ(1, calc.cityCount);
+    EXPECT_EQ(1, calc.villageCount);
+}
+
+TEST(CalcSpread, SubAreasOfOneCityWithTheirIslandOffers) {
+    // Villages 1 and 2 belong to city 1, village 3 to no city; column 6 is an
+    // island that gets straight-line offers, villages first, then the centre.
+    auto m = DrawMap({"V.C.V~.",
+                      ".V...~."},
+                     {"1.1.1..",
+                      "......."});
+    CAreaCalculator calc(m.get());
+    ASSERT_EQ(1, calc.CheckConnected());
+    calc.Node(P(6, 0).column, P(6, 0).row).candidates.Offer(77, 5);  // cleared first
+    calc.SpreadSubAreas(1, 200);
+    EXPECT_EQ((Text{"    0  100  200    -    -    -  600",
+                    "  100  141    -    -    -    -  608"}),
+              DistanceText(calc, 1));
+    EXPECT_EQ((Text{"    -    -  200  100    0    -  200",
+                    "    -    -    -  141  100    -  223"}),
+              DistanceText(calc, 2));
+    EXPECT_EQ((Text{"  200  100    0  100  200    -  400",
+                    "    -  141  100  141    -    -  412"}),
+              DistanceText(calc, -1));
+    EXPECT_EQ((Text{"    -    -    -    -    -    -    -",
+                    "    -    -    -    -    -    -    -"}),
+              DistanceText(calc, 3));
+    const CandidateList& island = calc.Node(P(6, 0).column, P(6, 0).row).candidates;
+    ASSERT_EQ(3, island.count);
+    EXPECT_EQ(2, island.entries[0].key);
+    EXPECT_EQ(-1, island.entries[1].key);
+    EXPECT_EQ(1, island.entries[2].key);
+    // Equal distances keep the offer order: village 1 before the centre.
+    const CandidateList& between = calc.Node(P(1, 0).column, P(1, 0).row).candidates;
+    ASSERT_EQ(2, between.count);
+    EXPECT_EQ(1, between.entries[0].key);
+    EXPECT_EQ(-1, between.entries[1].key);
+}

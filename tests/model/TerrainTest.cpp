@@ -357,3 +357,34 @@ TEST(Terrain, RevalidatePassesClosesEveryBrokenOpenPass) {
     n->ApplyTool(1, At(*n, 3, 3).x, At(*n, 3, 3).y);
     EXPECT_EQ(n->CodeAt(other.x, other.y), kPassNESW);
 }
+
+TEST(Terrain, FirstPaintOfALoadedOrResizedMapChecksEveryPass) {
+    // A broken open pass far from the painted cell: a map fresh from a file
+    // (or a resize) may hold one, and the first paint closes it as a full
+    // check would; after that, paints look only near what they change.
+    auto m = MapFromText({"............", "............", "............", "............"});
+    m->ApplyTool(2, At(*m, 0, 0).x, At(*m, 0, 0).y);
+    m->ApplyTool(2, At(*m, 1, 1).x, At(*m, 1, 1).y);
+    const Cell pass = At(*m, 1, 1);
+    m->ApplyTool(6, pass.x, pass.y);
+    ASSERT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSEOpen);
+    const Cell flank = At(*m, 2, 0);
+    m->CellAt(flank.x, flank.y).code = kSea;  // as a file can hold it
+
+    const Cell far = At(*m, 11, 3);
+    m->SetCellCode(far.x, far.y, kLand);
+    EXPECT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSEOpen);  // checked: nothing new nearby
+
+    m->passesUnchecked = 1;  // what a reader leaves behind
+    m->SetCellCode(far.x, far.y, kLand);
+    EXPECT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSE);
+
+    m->CellAt(flank.x, flank.y).code = kLand;
+    m->ApplyTool(6, pass.x, pass.y);
+    m->CellAt(flank.x, flank.y).code = kSea;
+    ASSERT_EQ(m->CodeAt(pass.x, pass.y), kPassNWSEOpen);
+    m->Resize(m->maxCities, m->maxVillages, 0, 0, 0, 0);
+    const Cell farAfter = At(*m, 11, 3);
+    m->SetCellCode(farAfter.x, farAfter.y, kLand);
+    EXPECT_EQ(m->CodeAt(At(*m, 1, 1).x, At(*m, 1, 1).y), kPassNWSE);
+}

@@ -1,0 +1,102 @@
+#include "cli/CliCommands.h"
+
+#include "cli/Cli.h"
+#include "cli/MapEdits.h"
+#include "compute/AreaCalculator.h"
+#include "compute/CellStatistics.h"
+#include "compute/CityAreasCommand.h"
+#include "compute/Statistics.h"
+#include "model/GameMap.h"
+#include "model/Messages.h"
+
+namespace {
+
+// The editor's menu greys the command out for this map.
+int NotAvailable(CliContext& c) {
+    c.err << "not available for this map\n";
+    return kCliFailed;
+}
+
+}  // namespace
+
+bool CommandAvailable(const std::string& command) {
+    if (command == "place-villages" || command == "village-areas") return false;
+#ifndef QVN2_HAVE_RENDER
+    if (command == "export") return false;
+#endif
+    return true;
+}
+
+int SaveLikeFileSave(CGameMap& map, const std::string& path) {
+    int valid = map.CheckValidity(nullptr);
+    if (!map.SaveToFile(path, valid ? 0 : 1)) {
+        ShowMessage("Error save map");
+        return kCliFailed;
+    }
+    return kCliOk;
+}
+
+int RunCheck(CliContext& c, CGameMap& map, bool cityAreas, int citiesOnly) {
+    std::string report;
+    int valid = cityAreas ? map.CheckCityAreas(&report, citiesOnly) : map.CheckValidity(&report);
+    c.out << report;
+    return valid ? kCliOk : kCliFailed;
+}
+
+int RunCellStatistics(CliContext& c, CGameMap& map) {
+    CellStatistics stats = ComputeCellStatistics(map);
+    for (int row = 0; row < kCellStatRows; ++row) {
+        if (stats.texts[row].empty()) continue;
+        c.out << CellStatisticsKey(row) << "=" << stats.texts[row] << "\n";
+    }
+    return kCliOk;
+}
+
+int RunStatistics(CliContext& c, CGameMap& map, bool villages) {
+    if (!MenuCommandEnabled(map, villages ? MenuCommand::kVillageStatistics : MenuCommand::kCityStatistics))
+        return NotAvailable(c);
+    std::string shown;
+    int ok = villages ? VillageStatisticsReport(map, &shown) : CityStatisticsReport(map, &shown);
+    if (!ok) {
+        ShowMessage(shown);
+        return kCliFailed;
+    }
+    c.out << shown;
+    return kCliOk;
+}
+
+// The computations' ending as the editor shows it: the success box and a
+// save, or the computation's error text and nothing saved.
+int FinishComputation(int ok, const char* error, const char* success, CGameMap& map, const std::string& outPath) {
+    if (!ok) {
+        ShowMessage(error ? error : "");
+        return kCliFailed;
+    }
+    ShowMessage(success);
+    return SaveLikeFileSave(map, outPath);
+}
+
+int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
+    if (!MenuCommandEnabled(map, MenuCommand::kCityAreas)) return NotAvailable(c);
+    const char* error = nullptr;
+    int ok;
+    {
+        CAreaCalculator calc(&map);
+        ok = RunCityAreasCommand(calc, &error, nullptr, nullptr);
+    }
+    return FinishComputation(ok, error, "Dependencies Calculated", map, outPath);
+}
+
+int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string&) {
+    if (!MenuCommandEnabled(map, MenuCommand::kPlaceVillages)) return NotAvailable(c);
+    return kCliUsage;
+}
+
+int RunVillageAreas(CliContext& c, CGameMap& map, const std::string&) {
+    if (!MenuCommandEnabled(map, MenuCommand::kVillageAreas)) return NotAvailable(c);
+    return kCliUsage;
+}
+
+#ifndef QVN2_HAVE_RENDER
+int RunExport(CliContext&, CGameMap&, const std::string&, const ExportChoices&) { return kCliUsage; }
+#endif

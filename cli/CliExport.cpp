@@ -1,0 +1,65 @@
+// qvn2map export: the picture export with the Export dialog's choices.
+#ifdef QVN2_HAVE_RENDER
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/Cli.h"
+#include "cli/CliCommands.h"
+#include "cli/MapEdits.h"
+#include "model/GameMap.h"
+#include "render/Export.h"
+#include "render/TileSet.h"
+
+namespace {
+
+// The caption needs the application's fonts, so the tool makes one GUI
+// application, on the offscreen platform unless the user chose another.
+// Qt's own diagnostics would mix with the message lines on standard error.
+void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+        fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        abort();
+    }
+}
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    qInstallMessageHandler(DropQtMessages);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qvn2map";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+}  // namespace
+
+int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const ExportChoices& choices) {
+    if (!MenuCommandEnabled(map, MenuCommand::kExport)) {
+        c.err << "not available for this map\n";
+        return kCliFailed;
+    }
+    // The dialog's fields: the scale, then the file name (at most 260).
+    if (!CheckField(choices.scale, 2, 32)) return kCliFailed;
+    EnsureGuiApplication();
+    CTileSet tiles;
+    tiles.SetTileset(choices.tileset);
+    if (choices.political) map.ColourCities();
+    RenderDocument doc;
+    doc.map = &map;
+    doc.tileSet = &tiles;
+    doc.politicalView = choices.political ? 1 : 0;
+    doc.showLines = choices.lines ? 1 : 0;
+    ExportOptions options;
+    options.fileName = pngPath.substr(0, 260);
+    options.mini = choices.mini ? 1 : 0;
+    options.scale = static_cast<int>(choices.scale);
+    options.border = choices.border ? 1 : 0;
+    return ExportMapPicture(doc, options) ? kCliOk : kCliFailed;
+}
+
+#endif

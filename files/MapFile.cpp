@@ -1,0 +1,530 @@
+// The map file: a format line and the members "geo", "city", "village",
+// "cityarea" and "villarea", in that order, inside one gzip stream.
+#include "files/MapFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "files/MapText.h"
+#include "files/MemberArchive.h"
+#include "files/TextFormat.h"
+#include "model/GameMap.h"
+#include "model/Messages.h"
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// A byte that would break the line or field structure of the file is
+// written as a blank, so that everything the editor writes reads back.
+std::string WritableName(const char* bytes, size_t length, bool fieldSeparator) {
+    std::string out(bytes, length);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n' || c == '\0' || (fieldSeparator && c == '$')) c = ' ';
+    }
+    return out;
+}
+
+// Appends the cell text of a playable cell; false for a code that has none.
+bool AppendCellText(std::string& out, int code) {
+    if (code < 0) return false;
+    if (code == kNoLand) {
+        out += 'n';
+    } else if (code >= kSea) {
+        out += 'S';
+    } else if (code <= kLand) {
+        out += 'G';
+    } else if (code < kSwamp) {
+        out += 'D';
+    } else if (code < kForest) {
+        out += 'W';
+    } else if (code < kMountain) {
+        out += 'F';
+    } else if (code == kPassNWSEOpen || code == kPassNESWOpen) {
+        out += 'P';
+    } else {
+        out += 'M';
+        out += MountainLetter(code);
+    }
+    return true;
+}
+
+bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
+    CellCensus census;
+    map.CountCellTypes(census);
+    int level = (census.passable == census.land && census.total - census.passable == census.noLand + census.sea)
+                    ? 2
+                    : 3;
+    if (gzprintf(file, "Quivarne Map:%d:%d\n", level, 1) <= 0) return false;
+
+    std::string text;
+    text += "[CORNERS]\n";
+    text += "GAME=" + WritableName(map.name.data(), map.name.size(), false) + "\n";
+    text += "WEEK=0\n";
+    text += Format("LEFT=%d\nRIGHT=%d\nTOP=%d\nEND=%d\n", map.left, map.right, map.top, map.bottom);
+    text += "[MAP]\n";
+    for (int y = map.top; y >= map.bottom; --y) {
+        for (int x = map.left; x <= map.right; ++x) {
+            if (!map.IsInside(x, y)) {
+                text += 'n';
+            } else if (!AppendCellText(text, map.CodeAt(x, y))) {
+                return false;
+            }
+        }
+        text += '\n';
+    }
+    text += "[EOF]\n";
+    text += Format("CITIES=%d\nVILLAGES=%d\n", map.maxCities, map.maxVillages);
+    if (!WriteArchiveMember(file, "geo", text.data(), static_cast<int>(text.size()))) return false;
+
+    // Free entries are never written: a line numbered 0 could not be read
+    // back. After Compact() they all come after the entries in use.
+    int cityLines = placedOnly ? map.cityCount : map.maxCities;
+    text.clear();
+    for (int i = 1; i <= cityLines && i <= map.maxCities; ++i) {
+        const CityRecord& c = map.cities[i];
+        if (c.number == 0) continue;
+        size_t length = c.nameLength > 30 ? 30 : c.nameLength;
+        text += Format("%d$%d$", c.number, c.extra);
+        text += WritableName(c.name, length, true);
+        text += Format("$%d$%d", c.x, c.y);
+        for (int16_t p : c.params) text += Format("$%d", p);
+        text += '\n';
+    }
+    if (!WriteArchiveMember(file, "city", text.data(), static_cast<int>(text.size()))) return false;
+
+    int villageLines = placedOnly ? map.villageCount : map.maxVillages;
+    text.clear();
+    for (int i = 1; i <= villageLines && i <= map.maxVillages; ++i) {
+        const VillageRecord& v = map.villages[i];
+        if (v.number == 0) continue;
+        size_t length = v.nameLength > 30 ? 30 : v.nameLength;
+        text += Format("%d$%d$%d$", v.number, v.ownerCity, v.extra);
+        text += WritableName(v.name, length, true);
+        text += Format("$%d$%d\n", v.x, v.y);
+    }
+    if (!WriteArchiveMember(file, "village", text.data(), static_cast<int>(text.size()))) return false;
+
+    std::vector<AreaRecord> cityAreas, villageAreas;
+    map.CollectAreaRecords(cityAreas, villageAreas);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<AreaRecord>& list = pass == 0 ? cityAreas : villageAreas;
+        text.clear();
+        for (const AreaRecord& r : list) text += Format("%d$%d$%d\n", r.owner, r.x, r.y);
+        if (!WriteArchiveMember(file, pass == 0 ? "cityarea" : "villarea", text.data(),
+                                static_cast<int>(text.size())))
+            return false;
+    }
+    return true;
+}
+
+// The new file gets the old file's permissions, or the usual ones for a new
+// file (mkstemp creates it readable by the owner only).
+void GiveUsualMode(int fd, const std::string& path) {
+    struct stat st;
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+}
+
+}  // namespace
+
+void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
+                                  std::vector<AreaRecord>& villageAreas) const {
+    std::vector<AreaRecord> walkCity, walkVillage;
+    for (int y = top; y >= bottom; --y) {
+        for (int x = left; x <= right; ++x) {
+            if (!IsGround(x, y) || !IsPassable(x, y)) continue;
+            const MapCell& cell = CellAt(x, y);
+            AreaRecord r;
+            r.x = static_cast<int16_t>(x);
+            r.y = static_cast<int16_t>(y);
+            if (cell.code == kCity) {
+                r.owner = static_cast<int16_t>(cell.city);
+                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
+            } else if (cell.code == kVillage) {
+                r.owner = static_cast<int16_t>(cell.village);
+                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
+            } else if (cell.city != 0) {
+                r.owner = static_cast<int16_t>(cell.city);
+                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
+            } else if (cell.village != 0) {
+                r.owner = static_cast<int16_t>(cell.village);
+                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
+            }
+        }
+    }
+    // Owner by owner, walk order kept inside each owner (a stable bucket sort).
+    auto order = [](std::vector<AreaRecord>& walk, int maxOwner, std::vector<AreaRecord>& out) {
+        std::vector<size_t> start(static_cast<size_t>(maxOwner) + 2, 0);
+        for (const AreaRecord& r : walk) ++start[static_cast<size_t>(r.owner) + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        out.assign(walk.size(), AreaRecord());
+        for (const AreaRecord& r : walk) out[start[static_cast<size_t>(r.owner)]++] = r;
+    };
+    order(walkCity, maxCities, cityAreas);
+    order(walkVillage, maxVillages, villageAreas);
+}
+
+int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
+    Compact();
+    // Write beside the target and rename over it only when everything was
+    // written, so that a failed save never destroys the previous file.
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = dir + "." + base + ".XXXXXX";
+    std::vector<char> tempName(temp.begin(), temp.end());
+    tempName.push_back('\0');
+    int fd = mkstemp(tempName.data());
+    if (fd < 0) {
+        ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
+        return 0;
+    }
+    temp = tempName.data();
+    GiveUsualMode(fd, path);
+    gzFile file = gzdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
+        return 0;
+    }
+    bool ok = WriteMembers(*this, file, placedOnly);
+    if (ok) ok = gzflush(file, Z_FINISH) == Z_OK && fsync(fd) == 0;
+    if (gzclose(file) != Z_OK) ok = false;
+    if (!ok) {
+        unlink(temp.c_str());
+        return 0;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+    ShowMessage(message);
+    throw LoadFailure();
+}
+
+[[noreturn]] void FailSilently() { throw LoadFailure(); }
+
+// "Quivarne Map:%d:%d" as scanf matches it: the blank in the pattern
+// matches any run of white space, none included.
+bool ParseFormatLine(const char* line, long long* level, long long* version) {
+    const char* p = line;
+    if (std::strncmp(p, "Quivarne", 8) != 0) return false;
+    p += 8;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    if (std::strncmp(p, "Map:", 4) != 0) return false;
+    p += 4;
+    if (!ParseDecimal(p, level, &p)) return false;
+    if (*p != ':') return false;
+    return ParseDecimal(p + 1, version);
+}
+
+bool InStoredGrid(const CGameMap& map, int x, int y) {
+    return map.left <= x && x <= map.right && map.bottom <= y && y <= map.top;
+}
+
+// Reads "%hd$%hd$...": `count` values separated by single "$".
+bool ParseShorts(const char* p, int16_t* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (*p != '$') return false;
+            ++p;
+        }
+        if (!ParseShort(p, &values[i], &p)) return false;
+    }
+    return true;
+}
+
+// Cuts the next "$"-terminated field off the front of *p; false when the
+// line has no further "$".
+bool TakeField(const char** p, std::string* field) {
+    const char* dollar = std::strchr(*p, '$');
+    if (!dollar) return false;
+    field->assign(*p, dollar - *p);
+    *p = dollar + 1;
+    return true;
+}
+
+int16_t FieldValue(const std::string& field) {
+    int16_t v = 0;
+    if (!ParseShort(field.c_str(), &v)) v = 0;
+    return v;
+}
+
+void StoreName(const std::string& field, char* name, uint8_t* nameLength) {
+    size_t length = field.size() > 30 ? 30 : field.size();
+    std::memcpy(name, field.data(), length);
+    *nameLength = static_cast<uint8_t>(length);
+}
+
+struct GeoHeader {
+    std::string name;
+    long long left = 0, right = 0, top = 0, bottom = 0;
+    long long maxCities = 24, maxVillages = 72;
+    std::vector<std::vector<uint8_t>> rows;  // codes, row by row from the top
+};
+
+GeoHeader ReadGeo(const std::string& text, const std::string& path) {
+    const std::string bad = Format("Error: bad sub-file \"geo\" in %s", path.c_str());
+    const std::string invalid = Format("Error: invalid value in sub-file \"geo\" in %s", path.c_str());
+    GeoHeader geo;
+    LineReader lines(text);
+    std::string_view line;
+    lines.Next(&line);
+    if (line != "[CORNERS]") Fail(bad);
+    lines.Next(&line);
+    if (line.substr(0, 5) != "GAME=") Fail(bad);
+    geo.name.assign(line.substr(5));
+    long long week;
+    const char* keys[] = {"WEEK=", "LEFT=", "RIGHT=", "TOP=", "END="};
+    long long* values[] = {&week, &geo.left, &geo.right, &geo.top, &geo.bottom};
+    for (int i = 0; i < 5; ++i) {
+        lines.Next(&line);
+        if (!ParseKeyValue(line, keys[i], values[i])) Fail(bad);
+    }
+    lines.Next(&line);
+    if (line != "[MAP]") {
+        if (!ParseKeyValue(line, "CITIES=", &geo.maxCities)) Fail(bad);
+        lines.Next(&line);
+        if (!ParseKeyValue(line, "VILLAGES=", &geo.maxVillages)) Fail(bad);
+        lines.Next(&line);
+        if (line != "[MAP]") Fail(bad);
+    }
+    auto badTableSize = [&] {
+        return geo.maxCities < 1 || geo.maxCities > kMaxTableCities || geo.maxVillages < 1 ||
+               geo.maxVillages > kMaxTableVillages;
+    };
+    if (badTableSize()) Fail(bad);
+    if (!GridBoundsValid(geo.left, geo.right, geo.bottom, geo.top)) Fail(bad);
+    int columns = static_cast<int>(geo.right - geo.left + 1);
+    int rows = static_cast<int>(geo.top - geo.bottom + 1);
+
+    // Rows are decoded before the map exists, so that a header promising a
+    // large grid costs memory only as far as the text really holds rows.
+    for (int r = 0; r < rows; ++r) {
+        lines.Next(&line);
+        std::vector<uint8_t> row(static_cast<size_t>(columns));
+        const std::vector<uint8_t>* above = r > 0 ? &geo.rows[static_cast<size_t>(r) - 1] : nullptr;
+        size_t pos = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (pos >= line.size()) Fail(invalid);
+            char ch = line[pos++];
+            int code = CellCodeOfLetter(ch);
+            if (code >= 0) {
+                row[static_cast<size_t>(c)] = static_cast<uint8_t>(code);
+            } else if (ch == 'M') {
+                code = pos < line.size() ? MountainCodeOfLetter(line[pos++]) : -1;
+                if (code < 0) Fail(invalid);
+                row[static_cast<size_t>(c)] = static_cast<uint8_t>(code);
+            } else if (ch == 'P') {
+                auto mountain = [&](int column) {
+                    return above && column >= 0 && column < columns &&
+                           TerrainClass((*above)[static_cast<size_t>(column)]) == kMountain;
+                };
+                if (mountain(c - 1)) {
+                    row[static_cast<size_t>(c)] = kPassNWSEOpen;
+                } else if (mountain(c + 1)) {
+                    row[static_cast<size_t>(c)] = kPassNESWOpen;
+                } else {
+                    Fail(Format("Error: invalid combination in sub-file \"geo\" in %s", path.c_str()));
+                }
+            } else {
+                Fail(invalid);
+            }
+        }
+        geo.rows.push_back(std::move(row));
+    }
+    lines.Next(&line);
+    if (line != "[EOF]") FailSilently();
+    if (!lines.AtEnd()) {
+        lines.Next(&line);
+        ParseKeyValue(line, "CITIES=", &geo.maxCities);
+        lines.Next(&line);
+        ParseKeyValue(line, "VILLAGES=", &geo.maxVillages);
+        if (badTableSize()) Fail(bad);
+    }
+    return geo;
+}
+
+void ReadCities(CGameMap& map, const std::string& text, const std::string& path) {
+    const std::string badNumber = Format("Bad unit number in sub-file \"city\" in %s\n", path.c_str());
+    const std::string invalid = Format("Invalid string format in sub-file \"city\" in %s\n", path.c_str());
+    long long lineFeeds = 0;
+    for (char c : text) lineFeeds += c == '\n';
+    std::vector<bool> seen(static_cast<size_t>(map.maxCities) + 1, false);
+    LineReader lines(text);
+    std::string_view view;
+    int count = 0;
+    while (lines.Next(&view)) {
+        ++count;
+        std::string line(view);
+        long long n;
+        if (!ParseDecimal(line.c_str(), &n)) n = 0;
+        if (n < 1 || n > lineFeeds || n > map.maxCities || seen[static_cast<size_t>(n)]) Fail(badNumber);
+        seen[static_cast<size_t>(n)] = true;
+        const char* p = line.c_str();
+        std::string number, extra, name;
+        if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailSilently();
+        int16_t values[19];
+        if (!ParseShorts(p, values, 19)) Fail(invalid);
+        int x = values[0], y = values[1];
+        if (!InStoredGrid(map, x, y)) Fail(invalid);
+        CityRecord& c = map.cities[static_cast<size_t>(n)];
+        c.number = FieldValue(number);
+        c.extra = FieldValue(extra);
+        StoreName(name, c.name, &c.nameLength);
+        c.x = values[0];
+        c.y = values[1];
+        for (int i = 0; i < 17; ++i) c.params[i] = values[2 + i];
+        MapCell& cell = map.CellAt(x, y);
+        cell.code = kCity;
+        cell.city = static_cast<int32_t>(n);
+        cell.village = 0;
+    }
+    map.cityCount = count;
+}
+
+void ReadVillages(CGameMap& map, const std::string& text, const std::string& path) {
+    const std::string badNumber = Format("Bad unit number in sub-file \"village\" in %s\n", path.c_str());
+    const std::string invalid = Format("Invalid string format in sub-file \"village\" in %s\n", path.c_str());
+    long long lineFeeds = 0;
+    for (char c : text) lineFeeds += c == '\n';
+    std::vector<bool> seen(static_cast<size_t>(map.maxVillages) + 1, false);
+    LineReader lines(text);
+    std::string_view view;
+    int count = 0;
+    while (lines.Next(&view)) {
+        ++count;
+        std::string line(view);
+        long long n;
+        if (!ParseDecimal(line.c_str(), &n)) n = 0;
+        if (n < 1 || n > lineFeeds || n > map.maxVillages || seen[static_cast<size_t>(n)]) Fail(badNumber);
+        seen[static_cast<size_t>(n)] = true;
+        const char* p = line.c_str();
+        std::string number, owner, extra, name;
+        if (!TakeField(&p, &number) || !TakeField(&p, &owner) || !TakeField(&p, &extra) ||
+            !TakeField(&p, &name))
+            FailSilently();
+        int16_t values[2];
+        if (!ParseShorts(p, values, 2)) Fail(invalid);
+        int x = values[0], y = values[1];
+        int16_t ownerCity = FieldValue(owner);
+        if (!InStoredGrid(map, x, y) || ownerCity < 0 || ownerCity > map.maxCities) Fail(invalid);
+        VillageRecord& v = map.villages[static_cast<size_t>(n)];
+        v.number = FieldValue(number);
+        v.ownerCity = ownerCity;
+        v.extra = FieldValue(extra);
+        StoreName(name, v.name, &v.nameLength);
+        v.x = values[0];
+        v.y = values[1];
+        MapCell& cell = map.CellAt(x, y);
+        cell.code = kVillage;
+        cell.city = ownerCity;
+        cell.village = static_cast<int32_t>(n);
+    }
+    map.villageCount = count;
+}
+
+void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, bool cityAreas) {
+    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n",
+                                       cityAreas ? "cityarea" : "villarea", path.c_str());
+    int maxOwner = cityAreas ? map.maxCities : map.maxVillages;
+    LineReader lines(text);
+    std::string_view view;
+    while (lines.Next(&view)) {
+        std::string line(view);
+        int16_t values[3];
+        if (!ParseShorts(line.c_str(), values, 3)) Fail(invalid);
+        int owner = values[0], x = values[1], y = values[2];
+        if (owner < 0 || owner > maxOwner || !InStoredGrid(map, x, y)) Fail(invalid);
+        MapCell& cell = map.CellAt(x, y);
+        if (cityAreas) {
+            cell.city = owner;
+            cell.village = 0;
+        } else {
+            cell.village = owner;
+        }
+    }
+}
+
+std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
+    char line[300];
+    long long level, version;
+    if (!gzgets(file, line, sizeof line) || !ParseFormatLine(line, &level, &version))
+        Fail(Format("Bad format file %s.\n", path.c_str()));
+    if (level > 3 || version > 1) Fail(Format("Can't read new format file %s.\n", path.c_str()));
+
+    GeoHeader geo = ReadGeo(ReadArchiveMember(file, "geo", path), path);
+    int columns = static_cast<int>(geo.right - geo.left + 1);
+    int rows = static_cast<int>(geo.top - geo.bottom + 1);
+    auto map = std::make_unique<CGameMap>(columns, rows, static_cast<int>(geo.left), static_cast<int>(geo.bottom),
+                                          static_cast<int>(geo.maxCities), static_cast<int>(geo.maxVillages), 3,
+                                          21, 10);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<uint8_t>& row = geo.rows[static_cast<size_t>(r)];
+        for (int c = 0; c < columns; ++c) {
+            MapCell& cell = map->cells[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            cell.code = row[static_cast<size_t>(c)];
+            cell.city = 0;
+            cell.village = 0;
+        }
+    }
+    geo.rows.clear();
+
+    ReadCities(*map, ReadArchiveMember(file, "city", path), path);
+    ReadVillages(*map, ReadArchiveMember(file, "village", path), path);
+    ReadAreas(*map, ReadArchiveMember(file, "cityarea", path), path, true);
+    ReadAreas(*map, ReadArchiveMember(file, "villarea", path), path, false);
+
+    map->FixTransitions(map->left, map->bottom, map->right, map->top);
+    map->areaCountsValid = 0;
+    map->name = geo.name;
+    map->hasName = true;
+    return map;
+}
+
+}  // namespace
+
+std::unique_ptr<CGameMap> LoadFromFile(const std::string& path) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) {
+        ShowMessage(Format("Error open file %s.\n", path.c_str()));
+        return nullptr;
+    }
+    std::unique_ptr<CGameMap> map;
+    try {
+        map = ReadMap(file, path);
+    } catch (const LoadFailure&) {
+        map.reset();
+    } catch (const std::bad_alloc&) {
+        ShowMessage(Format("Error reading map %s.\n", path.c_str()));
+        map.reset();
+    }
+    gzclose(file);
+    return map;
+}

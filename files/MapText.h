@@ -1,0 +1,20 @@
+// The cell texts of the terrain rows and the limits that every reader
+// applies to sizes read from a file.
+#pragma once
+
+// Table sizes a file may ask for (the New Map dialog's ranges).
+constexpr long long kMaxTableCities = 1000;
+constexpr long long kMaxTableVillages = 3000;
+// Largest number of columns or rows a file may give.
+constexpr long long kMaxGridSide = 4096;
+
+// Bounds give 1..kMaxGridSide columns and rows, and every coordinate fits
+// the 16-bit fields of the object and area records.
+bool GridBoundsValid(long long left, long long right, long long bottom, long long top);
+
+// Code of a one-letter cell text ("G", "D", "W", "F", "S", "n"), else -1.
+int CellCodeOfLetter(char letter);
+// Code of the mountain tile "M<letter>", else -1.
+int MountainCodeOfLetter(char letter);
+// The letter after "M" for a mountain code 34..44 or 47.
+char MountainLetter(int code);

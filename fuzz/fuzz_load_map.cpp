@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the map file reader as a file on disk (the reader
+// takes plain files as well as gzip streams).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/MapFile.h"
+#include "model/GameMap.h"
+
+namespace {
+std::string TempPath() {
+    static std::string path = [] {
+        char name[] = "/tmp/qvn2-fuzz-map-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = TempPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::unique_ptr<CGameMap> map = LoadFromFile(path);
+    if (map) {
+        // A map that reads must also write and read back.
+        if (map->SaveToFile(path, 1) != 1) std::abort();
+        if (!LoadFromFile(path)) std::abort();
+    }
+    return 0;
+}

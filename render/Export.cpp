@@ -1,0 +1,199 @@
+#include "render/Export.h"
+
+#include "model/GameMap.h"
+#include "model/Messages.h"
+#include "render/MapPainter.h"
+#include "render/MiniMap.h"
+#include "render/PngWriter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> exportRunning{false};
+
+const int kVersionMajor = 2;
+const int kVersionMinor = 97;
+
+// The job's own copy of the map: the painter may recount cached area sizes,
+// and the views may do the same on the other thread at the same time.
+std::unique_ptr<CGameMap> CopyMap(const CGameMap& m) {
+    auto copy = std::make_unique<CGameMap>(m.columns, m.rows, m.left, m.bottom, m.maxCities, m.maxVillages,
+                                           m.villPerCity, m.areaPerCity, m.areaPerVill);
+    copy->cells = m.cells;
+    copy->columns = m.columns;
+    copy->rows = m.rows;
+    copy->left = m.left;
+    copy->right = m.right;
+    copy->top = m.top;
+    copy->bottom = m.bottom;
+    copy->villages = m.villages;
+    copy->cities = m.cities;
+    copy->maxVillages = m.maxVillages;
+    copy->maxCities = m.maxCities;
+    copy->villageCount = m.villageCount;
+    copy->cityCount = m.cityCount;
+    copy->areaCountsValid = m.areaCountsValid;
+    copy->name = m.name;
+    copy->hasName = m.hasName;
+    copy->lastEditX = m.lastEditX;
+    copy->lastEditY = m.lastEditY;
+    copy->selectedX = m.selectedX;
+    copy->selectedY = m.selectedY;
+    return copy;
+}
+
+std::string Format(const char* format, const CGameMap& map) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, map.name.c_str(), int(map.columns), int(map.rows),
+                  int(map.maxCities), int(map.maxVillages), kVersionMajor, kVersionMinor);
+    return buffer;
+}
+
+// 33 nested one-pixel frames in the land colour, darkening inward to the
+// 17th and lightening again towards the picture.
+void DrawFrames(QPainter& p, int width, int height, QColor land) {
+    int r = land.red(), g = land.green(), b = land.blue();
+    for (int i = 0; i < kExportFrame; ++i) {
+        const QColor c(r, g, b);
+        const int w = width - 2 * i, h = height - 2 * i;
+        if (w <= 0 || h <= 0) break;
+        p.fillRect(i, i, w, 1, c);
+        p.fillRect(i, height - 1 - i, w, 1, c);
+        p.fillRect(i, i, 1, h, c);
+        p.fillRect(width - 1 - i, i, 1, h, c);
+        if (i < 16) {
+            r = r * 19 / 20;
+            g = g * 19 / 20;
+            b = b * 19 / 20;
+        } else {
+            r = std::min(255, r * 19 / 18);
+            g = std::min(255, g * 19 / 18);
+            b = std::min(255, b * 19 / 18);
+        }
+    }
+}
+
+}  // namespace
+
+void ExportImageSize(const CGameMap& map, const ExportOptions& options, int* width, int* height) {
+    // A size that does not fit is -1: no picture can be made for it.
+    const qint64 unit = options.mini ? options.scale : int(kCellPixels);
+    const qint64 extra = options.border ? 2 * kExportFrame : 0;
+    auto side = [&](qint64 cells) {
+        const qint64 v = cells * unit + extra;
+        return unit < 1 || v > std::numeric_limits<int>::max() ? -1 : int(v);
+    };
+    if (width) *width = side(map.columns);
+    if (height) *height = side(map.rows);
+}
+
+std::vector<std::string> ExportCaption(const CGameMap& map, int mini) {
+    if (!mini)
+        return {Format("Map: %s (%d,%d), cities: %d, villages: %d. Created by Quivarne Map Editor v%d.%d", map)};
+    char signature[64];
+    std::snprintf(signature, sizeof signature, "Created by Quivarne Map Editor v%d.%d", kVersionMajor, kVersionMinor);
+    return {Format("Map: %s (%d,%d), cities: %d, villages: %d.", map), signature};
+}
+
+CExportJob::CExportJob(const RenderDocument& source, const ExportOptions& opts) : options(opts) {
+    if (source.map) map = CopyMap(*source.map);
+    if (source.tileSet) tileSet = source.tileSet->DeepCopy();
+    doc.map = map.get();
+    doc.tileSet = &tileSet;
+    doc.politicalView = source.politicalView;
+    doc.showLines = source.showLines;
+}
+
+CExportJob::~CExportJob() = default;
+
+ExportResult CExportJob::Run() {
+    ExportResult result;
+    if (!map) {
+        result.messages.push_back("There was errors in export map.");
+        return result;
+    }
+    int width = 0, height = 0;
+    ExportImageSize(*map, options, &width, &height);
+    // 24-bit, blue-green-red, rows padded to four bytes: what the PNG writer takes.
+    QImage section;
+    // Past 4 GiB of pixels the machine would page itself to death first.
+    const qint64 bytes = qint64(width) * qint64(height) * 3;
+    if (width > 0 && height > 0 && bytes <= (qint64(1) << 32))
+        section = QImage(width, height, QImage::Format_BGR888);
+    if (section.isNull()) {
+        result.messages.push_back("Error creating DIB section in ExportMap.");
+        return result;
+    }
+    section.fill(Qt::black);
+    {
+        QPainter p;
+        if (!p.begin(&section)) {
+            result.messages.push_back("Error selecting DIB section in ExportMap.");
+            return result;
+        }
+        int pictureWidth = width, pictureHeight = height;
+        if (options.border) {
+            p.translate(kExportFrame, kExportFrame);
+            pictureWidth -= 2 * kExportFrame;
+            pictureHeight -= 2 * kExportFrame;
+        }
+        if (options.mini) {
+            DrawMiniMap(&p, doc, options.scale);
+            if (doc.showLines) DrawMiniLines(&p, *map, options.scale, 0);
+        } else {
+            PaintMap(doc, &p, 0, 0, pictureWidth, pictureHeight, kModePaintTerrain);
+        }
+        if (options.border) {
+            p.resetTransform();
+            DrawFrames(p, width, height, tileSet.TerrainColour(kLand));
+            // Text needs the application's fonts; without a GUI application
+            // (a tool that never made one) the frame stays without caption.
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+                const std::vector<std::string> caption = ExportCaption(*map, options.mini);
+                p.setPen(Qt::white);
+                p.setBackgroundMode(Qt::TransparentMode);
+                p.drawText(QRect(kExportFrame, 6, width - kExportFrame, kExportFrame - 6),
+                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption[0]));
+                if (caption.size() > 1)
+                    p.drawText(QRect(kExportFrame, height - 27, width - kExportFrame, 27),
+                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                               QString::fromStdString(caption[1]));
+            }
+        }
+    }
+    result.ok = WritePng(options.fileName, section.constBits(), width, height, &result.messages);
+    result.messages.push_back(result.ok ? "Complete export map." : "There was errors in export map.");
+    return result;
+}
+
+bool IsExportRunning() { return exportRunning.load(); }
+void SetExportRunning(bool running) { exportRunning.store(running); }
+
+int ExportMapPicture(const RenderDocument& doc, const ExportOptions& options) {
+    CExportJob job(doc, options);
+    const ExportResult result = job.Run();
+    for (const std::string& text : result.messages) ShowMessage(text);
+    return result.ok;
+}
+
+int StartExportThread(const RenderDocument& doc, const ExportOptions& options,
+                      std::function<void(const ExportResult&)> onDone) {
+    bool idle = false;
+    if (!exportRunning.compare_exchange_strong(idle, true)) return 0;
+    auto job = std::make_shared<CExportJob>(doc, options);
+    std::thread([job, onDone = std::move(onDone)]() {
+        const ExportResult result = job->Run();
+        exportRunning.store(false);
+        if (onDone) onDone(result);
+    }).detach();
+    return 1;
+}

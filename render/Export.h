@@ -1,0 +1,71 @@
+// The picture export: the full map (33 pixels per cell) or the mini-map
+// (scale pixels per cell), optionally in a shaded 33-pixel frame with a
+// caption, written as a PNG.
+//
+// A job takes a private copy of the map and the tileset when it is made, on
+// the caller's thread; it can then run on any thread without touching the
+// document or any picture that the views draw from. Its messages are
+// returned, not shown, so that the caller shows them on its own thread.
+#pragma once
+
+#include "render/RenderDocument.h"
+#include "render/TileSet.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGameMap;
+
+struct ExportOptions {
+    std::string fileName;
+    int mini = 0;    // the mini-map instead of the full map
+    int scale = 6;   // mini-map pixels per cell, 2..32
+    int border = 1;  // the frame and caption
+};
+
+struct ExportResult {
+    int ok = 0;                         // 1 when the file was written
+    std::vector<std::string> messages;  // in the order they are to be shown
+};
+
+enum { kExportFrame = 33 };
+
+// Size of the whole image.
+void ExportImageSize(const CGameMap& map, const ExportOptions& options, int* width, int* height);
+
+// The caption lines: one for the full map, two for the mini-map.
+std::vector<std::string> ExportCaption(const CGameMap& map, int mini);
+
+class CExportJob {
+public:
+    CExportJob(const RenderDocument& doc, const ExportOptions& options);
+    ~CExportJob();
+    CExportJob(const CExportJob&) = delete;
+    CExportJob& operator=(const CExportJob&) = delete;
+
+    // Renders and writes the picture.
+    ExportResult Run();
+
+private:
+    std::unique_ptr<CGameMap> map;
+    CTileSet tileSet;
+    RenderDocument doc;
+    ExportOptions options;
+};
+
+// The one process-wide "export running" flag.
+bool IsExportRunning();
+void SetExportRunning(bool running);
+
+// Runs one export on the calling thread and shows its messages through
+// ShowMessage(). 1 when the file was written.
+int ExportMapPicture(const RenderDocument& doc, const ExportOptions& options);
+
+// Starts one export on a worker thread unless one is running (then 0).
+// Sets the running flag, and clears it when the job is done; then calls
+// onDone with the result on the worker thread: a window-system caller
+// posts it to its own thread to re-enable its buttons and show the messages.
+int StartExportThread(const RenderDocument& doc, const ExportOptions& options,
+                      std::function<void(const ExportResult&)> onDone);

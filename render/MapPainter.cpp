@@ -1,0 +1,166 @@
+#include "render/MapPainter.h"
+
+#include "model/GameMap.h"
+#include "render/TileSet.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Division rounding toward minus infinity, so that a rectangle that starts
+// left of or above the map still gets whole texture copies and cells.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+enum class Line { kLand, kBlack, kBorder };
+
+// Which pen the side between two cells gets.
+Line SideLine(const CGameMap& map, int x1, int y1, int x2, int y2) {
+    if (map.SameDominion(x1, y1, x2, y2)) return Line::kLand;
+    if (!map.IsPassable(x1, y1) || !map.IsPassable(x2, y2)) return Line::kLand;
+    if (map.SameOwnerCity(x1, y1, x2, y2)) return Line::kBlack;
+    return Line::kBorder;
+}
+
+// The cross on an unclaimed cell: both diagonals of the 33 x 33 square,
+// end points excluded, so one more column than the tile.
+QImage MakeCross() {
+    QImage img(kCellPixels + 1, kCellPixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (int i = 0; i < kCellPixels; ++i) {
+        img.setPixel(i, i, qRgb(0, 0, 0));
+        img.setPixel(kCellPixels - i, i, qRgb(0, 0, 0));
+    }
+    return img;
+}
+
+// The circle around an object whose area has the wrong size, inscribed in
+// its tile.
+QImage MakeCircle() {
+    QImage img(CTileSet::kTileSize, CTileSet::kTileSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setPen(QPen(QColor(255, 0, 0), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(0.5, 0.5, 31, 31));
+    return img;
+}
+
+void Frame(QPainter* dc, int l, int t, const QColor& c) {
+    const int s = CTileSet::kTileSize;
+    dc->fillRect(l, t, s, 1, c);
+    dc->fillRect(l, t + s - 1, s, 1, c);
+    dc->fillRect(l, t, 1, s, c);
+    dc->fillRect(l + s - 1, t, 1, s, c);
+}
+
+}  // namespace
+
+int PaintMap(const RenderDocument& doc, QPainter* dc, int a, int b, int w, int h, int mode) {
+    if (!dc || !doc.map || !doc.tileSet) return 0;
+    CGameMap& map = *doc.map;
+    const CTileSet& tiles = *doc.tileSet;
+
+    // 1. The cells that touch the rectangle.
+    const int c0 = std::max(0, FloorDiv(a, kCellPixels));
+    const int c1 = std::min(FloorDiv(a + w + 32, kCellPixels), int(map.columns));
+    const int r0 = std::max(0, FloorDiv(b, kCellPixels));
+    const int r1 = std::min(FloorDiv(b + h + 32, kCellPixels), int(map.rows));
+
+    dc->save();
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    // 2. The land texture, anchored at map pixel (0, 0) so that it stays put
+    // under the cells while the view scrolls.
+    const QImage& texture = tiles.LandTexture();
+    if (!texture.isNull() && w > 0 && h > 0) {
+        const int tw = texture.width(), th = texture.height();
+        for (int i = FloorDiv(a, tw); i < FloorDiv(a + w + tw - 1, tw); ++i)
+            for (int j = FloorDiv(b, th); j < FloorDiv(b + h + th - 1, th); ++j)
+                dc->drawImage(QPoint(i * tw - a, j * th - b), texture);
+    }
+
+    const QColor land = tiles.TerrainColour(kLand);
+    const QColor black(0, 0, 0), red(255, 0, 0), dominion(127, 0, 0);
+    const QImage cross = MakeCross();
+    const QImage circle = MakeCircle();
+    const bool marks = mode != kModePaintTerrain && mode != kModeMountains;
+    const bool selection = map.SelectionIsObject() != 0;
+    const int sx = map.selectedX, sy = map.selectedY;
+
+    // 3. Cells, column by column from the west, each from the north. A later
+    // tile covers the part of an earlier cell's thick border that reaches
+    // into it.
+    for (int c = c0; c < c1; ++c) {
+        for (int r = r0; r < r1; ++r) {
+            const int x = map.left + c, y = map.top - r;
+            const int L = kCellPixels * c - a, T = kCellPixels * r - b;
+            if (!(map.IsLand(x, y) && !map.IsObject(x, y)))
+                dc->drawImage(QPoint(L, T), tiles.TileIcon(map.cells[c][r].code));
+
+            switch (SideLine(map, x, y, x + 1, y)) {
+            case Line::kLand: dc->fillRect(L + 32, T, 1, 33, land); break;
+            case Line::kBlack: dc->fillRect(L + 32, T, 1, 33, black); break;
+            case Line::kBorder: dc->fillRect(L + 31, T, 3, 33, red); break;
+            }
+            switch (SideLine(map, x, y, x, y - 1)) {
+            case Line::kLand: dc->fillRect(L, T + 32, 33, 1, land); break;
+            case Line::kBlack: dc->fillRect(L, T + 32, 33, 1, black); break;
+            case Line::kBorder: dc->fillRect(L, T + 31, 33, 3, red); break;
+            }
+
+            if (map.IsObject(x, y)) {
+                int have = 0, need = 0;
+                map.GetObjectArea(x, y, &have, &need);
+                if (have != need) dc->drawImage(QPoint(L, T), circle);
+            }
+
+            if (!marks) continue;
+            if (selection && x == sx && y == sy) {
+                Frame(dc, L, T, red);
+            } else if (map.SameDominion(x, y, sx, sy)) {
+                if (!map.IsObject(x, y)) Frame(dc, L, T, dominion);
+            } else if (map.IsUnowned(x, y) && map.IsGround(x, y) && map.IsPassable(x, y)) {
+                dc->drawImage(QPoint(L, T), cross);
+            }
+        }
+    }
+
+    // 4. Lines from the selected object to its city or its villages.
+    if (mode != kModePaintTerrain && selection) {
+        dc->setPen(QPen(black, 0));
+        auto centre = [&](int x, int y) {
+            return QPoint(kCellPixels * (x - map.left) - a + 16, kCellPixels * (map.top - y) - b + 16);
+        };
+        if (map.IsCity(sx, sy)) {
+            for (int j = 1; j <= map.maxVillages; ++j) {
+                int vx = 0, vy = 0;
+                if (map.GetVillagePos(j, &vx, &vy) && map.SameDominion(vx, vy, sx, sy))
+                    dc->drawLine(centre(vx, vy), centre(sx, sy));
+            }
+        } else {
+            int city = 0, village = 0, cx = 0, cy = 0;
+            map.GetOwners(sx, sy, &city, &village);
+            if (city != 0 && map.GetCityPos(city, &cx, &cy)) dc->drawLine(centre(cx, cy), centre(sx, sy));
+        }
+    }
+    dc->restore();
+    return 1;
+}
+
+int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHeight, int mode) {
+    if (!dc || !doc.map || !doc.tileSet) return 0;
+    const int w = doc.map->columns * kCellPixels, h = doc.map->rows * kCellPixels;
+    if (w <= 0 || h <= 0 || pageWidth <= 0 || pageHeight <= 0) return 0;
+    // Isotropic: the side that limits first decides the scale.
+    const double scale = std::min(double(pageWidth) / w, double(pageHeight) / h);
+    dc->save();
+    dc->scale(scale, scale);
+    // The texture's last copies reach past the map; the page ends with it.
+    dc->setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
+    const int result = PaintMap(doc, dc, 0, 0, w, h, mode);
+    dc->restore();
+    return result;
+}

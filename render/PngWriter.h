@@ -1,0 +1,14 @@
+// Writes a picture as an 8-bit RGB PNG: signature, IHDR, gAMA 0.45455, the
+// image data (zlib level 9, memory level 9, no row filter) and IEND.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// pixels: height rows from the top, each 3 x width bytes in blue, green, red
+// order, padded to a multiple of 4 bytes (QImage::Format_BGR888's layout).
+// 1 on success; 0 when the file cannot be created or written. A write error
+// leaves the partial file and adds "Error in writing png file PATH\n" to
+// *messages, or shows it when messages is null.
+int WritePng(const std::string& path, const unsigned char* pixels, int width, int height,
+             std::vector<std::string>* messages = nullptr);

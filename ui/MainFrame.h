@@ -1,0 +1,165 @@
+// The editor's main window: the mini-map, the tool tree and the map view in
+// two splitters, the toolbar, the menus with their enable and check rules,
+// the status bar, and the Map, Tileset and MiniMap commands with the driver
+// of the long computations.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class CLeftView;
+class CMapEditorApp;
+class CQVN2EditDoc;
+class CQVN2EditView;
+class CSmallView;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QToolBar;
+
+// Command ids of the menus.
+enum CommandId {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_WINDOW_SPLIT = 57653,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_CHECK_MAP = 32771,
+    ID_GOTO_CITY = 32772,
+    ID_GOTO_VILLAGE = 32773,
+    ID_CITY_AREAS = 32774,
+    ID_CITY_STATISTICS = 32775,
+    ID_PLACE_VILLAGES = 32776,
+    ID_VILLAGE_AREAS = 32777,
+    ID_CHECK_CITY_AREAS = 32778,
+    ID_PROPERTIES = 32779,
+    ID_VILLAGE_STATISTICS = 32780,
+    ID_TILESET_WINTER = 32781,
+    ID_TILESET_SUMMER = 32782,
+    ID_TILESET_DESERT = 32784,
+    ID_PHYSICAL_VIEW = 32785,
+    ID_POLITICAL_VIEW = 32786,
+    ID_VISOR = 32787,
+    ID_FILE_IMPORT = 32788,
+    ID_REMOVE_AREAS = 32789,
+    ID_FILE_EXPORT = 32791,
+    ID_LINES = 32793,
+    ID_MAP_STATISTIC = 32794,
+};
+
+// User data of the progress callbacks: the two bars of the progress window
+// and what the callbacks remember between calls.
+struct ProgressBars {
+    QProgressBar* upper = nullptr;
+    QProgressBar* lower = nullptr;
+    int skipMask = 255;
+    unsigned counter = 0;
+    int upperValue = -1;
+    int lowerValue = -1;
+};
+
+void CityAreasProgress(void* userData, int first, int second);
+void VillagePlacementProgress(void* userData, int first, int second);
+void VillageAreasProgress(void* userData, int first, int second);
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(CMapEditorApp* app, CQVN2EditDoc* document);
+    ~CMainFrame() override;
+
+    // Refreshes the land, unclaimed and selection panes; 1 when a map was
+    // shown.
+    int UpdateStatusBar();
+    // Re-evaluates every command's enable and check rule. The rules that run
+    // a check over the whole map are evaluated only with mapChecks (when the
+    // Map menu opens, and before such a command runs).
+    void UpdateCommandUI(bool mapChecks = true);
+
+    QAction* Action(int id) const { return actions.value(id, nullptr); }
+    QMenu* Menu(const QString& title) const;
+    QString PaneText(int index) const;
+    bool PaneEnabled(int index) const;
+
+    CQVN2EditDoc* Document() const { return document; }
+    CQVN2EditView* MapView() const { return editView; }
+    CLeftView* ToolTree() const { return leftView; }
+    CSmallView* MiniMap() const { return smallView; }
+    QSplitter* OuterSplitter() const { return outerSplitter; }
+    QSplitter* InnerSplitter() const { return innerSplitter; }
+
+    // Commands (also reachable through the actions).
+    void OnCheckMap();
+    void OnCheckCityAreas();
+    void OnCityStatistics();
+    void OnVillageStatistics();
+    void OnMapStatistic();
+    void OnCityAreas();
+    void OnPlaceVillages();
+    void OnVillageAreas();
+    void OnGotoCity() { Goto(0); }
+    void OnGotoVillage() { Goto(1); }
+    void OnProperties();
+    void OnRemoveAllAreas();
+    void OnTileset(int n);
+    void OnPhysicalView();
+    void OnPoliticalView();
+    void OnVisor();
+    void OnLines();
+    void OnWindowSplit();
+    void OnNextPane(int step);
+
+    // Status bar pane indices.
+    int selectionPane = 0;
+    int unclaimedPane = 0;
+    int landPane = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& prompt,
+                        void (CMainFrame::*handler)());
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreatePanes();
+    void RebuildRecentFiles();
+    void UpdateCaption();
+    // Runs a command only when its rule still allows it (a keyboard shortcut
+    // or a stale menu must not slip past the rule).
+    bool Allowed(int id);
+    void Goto(int type);
+    void RunComputation(int id);
+
+    CMapEditorApp* app;
+    CQVN2EditDoc* document;
+    QSplitter* outerSplitter = nullptr;
+    QSplitter* innerSplitter = nullptr;
+    QToolBar* toolBar = nullptr;
+    CSmallView* smallView = nullptr;
+    CLeftView* leftView = nullptr;
+    CQVN2EditView* editView = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* recentSeparator = nullptr;
+    QList<QAction*> recentActions;
+    QHash<int, QAction*> actions;
+    QList<QLabel*> panes;  // index 0 is the message pane's place holder
+};

@@ -1,0 +1,367 @@
+// The Map menu's commands: the checks, the statistics, the three long
+// computations with their progress window, Goto and Properties.
+#include <QApplication>
+#include <QProgressBar>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "compute/AreaCalculator.h"
+#include "compute/CellStatistics.h"
+#include "compute/CityAreasCommand.h"
+#include "model/GameMap.h"
+#include "ui/LeftView.h"
+#include "ui/MainFrame.h"
+#include "ui/QVN2EditDoc.h"
+#include "ui/RenderBridge.h"
+#include "ui/dialogs/CellTypesDlg.h"
+#include "ui/dialogs/ChangeMapDlg.h"
+#include "ui/dialogs/GotoDlg.h"
+#include "ui/dialogs/ProgressDlg.h"
+#include "ui/dialogs/ReportDlg.h"
+#include "ui/framework/Prompter.h"
+#include "ui/framework/WaitCursor.h"
+
+namespace {
+// Lets the windows paint and the progress window follow while a
+// computation runs on this thread.
+void DispatchPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// A cheap summary of everything a computation can write: cells and both
+// object tables. Tells whether a failed run left the map changed.
+uint64_t MapFingerprint(const CGameMap& map) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        h ^= static_cast<uint64_t>(v);
+        h *= 1099511628211ull;
+    };
+    for (const auto& column : map.cells)
+        for (const MapCell& cell : column) {
+            mix(cell.code);
+            mix(cell.village);
+            mix(cell.city);
+        }
+    for (const CityRecord& city : map.cities) {
+        mix(city.number);
+        mix(city.x);
+        mix(city.y);
+    }
+    for (const VillageRecord& village : map.villages) {
+        mix(village.number);
+        mix(village.ownerCity);
+        mix(village.x);
+        mix(village.y);
+    }
+    mix(map.cityCount);
+    mix(map.villageCount);
+    return h;
+}
+
+void SetBar(QProgressBar* bar, int value) {
+    if (bar)
+        bar->setValue(value);
+}
+}  // namespace
+
+void CityAreasProgress(void* userData, int first, int second) {
+    auto* bars = static_cast<ProgressBars*>(userData);
+    if (!bars)
+        return;
+    ++bars->counter;
+    if (bars->counter & static_cast<unsigned>(bars->skipMask))
+        return;
+    if (first != bars->upperValue) {
+        bars->upperValue = first % 40;
+        SetBar(bars->upper, bars->upperValue);
+    }
+    if (second != bars->lowerValue) {
+        bars->lowerValue = second % 100;
+        SetBar(bars->lower, bars->lowerValue);
+    }
+    DispatchPending();
+}
+
+void VillagePlacementProgress(void* userData, int first, int second) {
+    auto* bars = static_cast<ProgressBars*>(userData);
+    if (!bars)
+        return;
+    if (first != bars->upperValue) {
+        bars->upperValue = first % 100;
+        SetBar(bars->upper, bars->upperValue);
+    }
+    if (second != bars->lowerValue) {
+        bars->lowerValue = second % 100;
+        SetBar(bars->lower, bars->lowerValue);
+    }
+    DispatchPending();
+}
+
+void VillageAreasProgress(void* userData, int first, int) {
+    SetBar(static_cast<QProgressBar*>(userData), first);
+}
+
+// ---- Checks and statistics ---------------------------------------------------------
+
+void CMainFrame::OnCheckMap() {
+    if (!Allowed(ID_CHECK_MAP))
+        return;
+    std::string text;
+    {
+        CWaitCursor wait;
+        document->GetMap()->CheckValidity(&text);
+    }
+    CMapCheckDlg dialog(this);
+    dialog.SetText(text);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnCheckCityAreas() {
+    if (!Allowed(ID_CHECK_CITY_AREAS))
+        return;
+    std::string text;
+    {
+        CWaitCursor wait;
+        document->GetMap()->CheckCityAreas(&text, 0);
+    }
+    CMapCheckDlg dialog(this);
+    dialog.SetText(text);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnCityStatistics() {
+    if (!Allowed(ID_CITY_STATISTICS))
+        return;
+    std::string text;
+    int ok = 0;
+    {
+        CAreaCalculator calculator(document->GetMap());
+        CWaitCursor wait;
+        ok = calculator.CityStatistics(&text);
+    }
+    if (!ok) {
+        MessageBox(QStringLiteral("Error in city statistics calculation\r\n") +
+                   QString::fromStdString(text));
+        return;
+    }
+    CMapStatisticsDlg dialog(this);
+    dialog.SetText(text);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnVillageStatistics() {
+    if (!Allowed(ID_VILLAGE_STATISTICS))
+        return;
+    std::string text;
+    int ok = 0;
+    {
+        CAreaCalculator calculator(document->GetMap());
+        CWaitCursor wait;
+        ok = calculator.VillageStatistics(&text);
+    }
+    if (!ok) {
+        MessageBox(QStringLiteral("Error in village statistics calculation\r\n") +
+                   QString::fromStdString(text));
+        return;
+    }
+    CMapStatisticsDlg dialog(this);
+    dialog.SetText(text);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnMapStatistic() {
+    if (!Allowed(ID_MAP_STATISTIC) || !document->GetMap())
+        return;
+    CCellTypesDlg dialog(*document->GetTileSet(), this);
+    dialog.SetStatistics(ComputeCellStatistics(*document->GetMap()));
+    dialog.DoModal();
+}
+
+// ---- The three computations ----------------------------------------------------------
+
+void CMainFrame::OnCityAreas() { RunComputation(ID_CITY_AREAS); }
+void CMainFrame::OnPlaceVillages() { RunComputation(ID_PLACE_VILLAGES); }
+void CMainFrame::OnVillageAreas() { RunComputation(ID_VILLAGE_AREAS); }
+
+void CMainFrame::RunComputation(int id) {
+    if (!Allowed(id))
+        return;
+    struct Texts {
+        const char* question;
+        const char* questionCaption;
+        const char* upper;
+        const char* lower;
+        const char* success;
+        const char* successCaption;
+        const char* errorCaption;
+    };
+    static const Texts kCityAreas = {
+        "City dependence areas will be calculated. All old dependencies will be erased.\n"
+        "Do you wish to continue ?",
+        "City Areas Calculation", "Retries", "Percentes of allocated space",
+        "Dependencies Calculated", "Dependence", "Dependencies Calculation Error"};
+    static const Texts kPlaceVillages = {
+        "Villages will be automaticaly placed. All old villages will be deleted.\n"
+        "Do you wish to continue ?",
+        "Auto Place Villages", "Cities", "Percentes in city area", "Villages are placed",
+        "Auto Place Villages", "Auto Place Villages Error"};
+    static const Texts kVillageAreas = {
+        "Village dependence areas will be calculated. All old dependencies will be erased.\n"
+        "Do you wish to continue ?",
+        "Village Areas Calculation", "", "Percentes complete", "Village Areas Calculated",
+        "Village Areas", "Village Areas Calculation Error"};
+    const Texts& texts = id == ID_CITY_AREAS ? kCityAreas
+                         : id == ID_PLACE_VILLAGES ? kPlaceVillages
+                                                   : kVillageAreas;
+
+    if (Question(QString::fromLatin1(texts.question), QString::fromLatin1(texts.questionCaption),
+                 MsgButtons::OkCancel, MsgIcon::Exclamation) != MsgAnswer::Ok)
+        return;
+
+    CGameMap* map = document->GetMap();
+    const uint64_t before = MapFingerprint(*map);
+    // Nothing may change or replace the map until the computation ends; the
+    // windows keep painting meanwhile.
+    document->SetBusy(true);
+    UpdateCommandUI(false);
+    int ok = 0;
+    const char* error = nullptr;
+    {
+        auto calculator = std::make_unique<CAreaCalculator>(map);
+        CWaitCursor wait;
+        CProgressDlg progress(this);
+        progress.SetCaptions(QString::fromLatin1(texts.upper), QString::fromLatin1(texts.lower));
+        progress.Create();
+        ProgressBars bars;
+        bars.upper = progress.UpperBar();
+        bars.lower = progress.LowerBar();
+        if (id == ID_CITY_AREAS) {
+            bars.upper->setRange(0, 40);
+            bars.lower->setRange(0, 100);
+        } else {
+            bars.upper->setRange(0, 100);
+            bars.lower->setRange(0, 100);
+        }
+        bars.upper->setValue(0);
+        bars.lower->setValue(0);
+        DispatchPending();
+
+        if (id == ID_CITY_AREAS) {
+            bars.skipMask = 255;
+            struct Phase {
+                CProgressDlg* window;
+                ProgressBars* bars;
+            } phase{&progress, &bars};
+            auto onPhase = [](void* data, int which) {
+                auto* p = static_cast<Phase*>(data);
+                // The polish passes report every 64th call, not every 256th.
+                p->bars->skipMask = 63;
+                p->window->SetCaptions(QString::fromLatin1(which == kPhaseImprove
+                                                               ? kImproveCaptionUpper
+                                                               : kRemoveIsolatedCaptionUpper),
+                                       QString::fromLatin1(kSwapsCaptionLower));
+            };
+            ok = RunCityAreasCommand(*calculator, &error, CityAreasProgress, &bars, onPhase,
+                                     &phase);
+        } else if (id == ID_PLACE_VILLAGES) {
+            ok = calculator->PlaceVillages(&error, VillagePlacementProgress, &bars);
+        } else {
+            ok = calculator->CalcVillageAreas(&error, VillageAreasProgress, bars.lower);
+        }
+        bars.lower->setValue(100);
+    }
+    document->SetBusy(false);
+
+    if (ok) {
+        MessageBox(QString::fromLatin1(texts.success), QString::fromLatin1(texts.successCaption));
+        document->SetModifiedFlag(true);
+        if (document->IsPoliticalView() && id != ID_PLACE_VILLAGES)
+            map->ColourCities();
+    } else {
+        MessageBox(QString::fromLocal8Bit(error ? error : ""),
+                   QString::fromLatin1(texts.errorCaption));
+        // The computation may have written part of its result already: what
+        // is shown must be what the map holds.
+        if (MapFingerprint(*map) != before) {
+            document->SetModifiedFlag(true);
+            if (document->IsPoliticalView())
+                map->ColourCities();
+        }
+    }
+    document->UpdateAllViews(nullptr, kHintReinit);
+    UpdateCommandUI(false);
+}
+
+// ---- Goto and Properties ----------------------------------------------------------
+
+void CMainFrame::Goto(int type) {
+    if (!Allowed(type == 0 ? ID_GOTO_CITY : ID_GOTO_VILLAGE))
+        return;
+    CGotoDlg dialog(this);
+    dialog.SetObjectType(type);
+    if (dialog.DoModal() != kIdOk)
+        return;
+    CGameMap* map = document->GetMap();
+    const int n = dialog.Number();
+    int x = 0;
+    int y = 0;
+    if (dialog.ObjectType() == 1) {
+        if (!map->GetVillagePos(n, &x, &y)) {
+            MessageBox(QStringLiteral("Invalid village number"));
+            return;
+        }
+    } else if (!map->GetCityPos(n, &x, &y)) {
+        MessageBox(QStringLiteral("Invalid city number"));
+        return;
+    }
+    map->SelectObject(x, y);
+    document->SetEditMode(4);
+    document->CenterViewOn(x - map->left, map->top - y);
+    document->UpdateAllViews(nullptr, kHintGoto);
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnProperties() {
+    if (!Allowed(ID_PROPERTIES))
+        return;
+    CGameMap* map = document->GetMap();
+    CChangeMapDlg dialog(this);
+    dialog.SetName(QString::fromStdString(map->name));
+    dialog.SetCities(map->maxCities);
+    dialog.SetVillages(map->maxVillages);
+    dialog.SetOldSize(map->columns, map->rows);
+    dialog.SetSides(0, 0, 0, 0);
+    if (dialog.DoModal() == kIdCancel)
+        return;
+    const int cities = dialog.Cities();
+    const int villages = dialog.Villages();
+    const int left = dialog.AddLeft();
+    const int right = dialog.AddRight();
+    const int top = dialog.AddTop();
+    const int bottom = dialog.AddBottom();
+    if (villages != cities * map->villPerCity) {
+        MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
+        return;
+    }
+    const long long width = static_cast<long long>(map->columns) + left + right - 2;
+    const long long height = static_cast<long long>(map->rows) + top + bottom - 2;
+    const long long need =
+        static_cast<long long>(map->areaPerCity + map->villPerCity * map->areaPerVill) * cities;
+    // Two negative sides would multiply to a large area: a map needs at least
+    // one playable column and row.
+    if (width < 1 || height < 1 || width * height < need) {
+        MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
+        return;
+    }
+    const std::string name = dialog.Name().toStdString();
+    if (name != map->name || !map->hasName) {
+        map->name = name;
+        map->hasName = true;
+        document->SetModifiedFlag(true);
+    }
+    if (cities != map->maxCities || left != 0 || right != 0 || top != 0 || bottom != 0) {
+        map->Resize(cities, villages, left, right, top, bottom);
+        document->SetModifiedFlag(true);
+        document->UpdateAllViews(nullptr, kHintReinit);
+    }
+}

@@ -1,0 +1,198 @@
+#include "ui/MapEditorApp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <cstdint>
+
+#include "generate/Random.h"
+#include "ui/MainFrame.h"
+#include "ui/QVN2EditDoc.h"
+#include "ui/RenderBridge.h"
+#include "ui/dialogs/ExportDlg.h"
+#include "ui/framework/Dialog.h"
+#include "ui/framework/Prompter.h"
+#include "ui/framework/RecentFileList.h"
+
+int StartupSeed(int hours, int minutes, int seconds) {
+    // Computed in 32 bits as the game's tools always did.
+    return static_cast<int32_t>(static_cast<uint32_t>(seconds * 512 + minutes * 16 + hours) *
+                                65536u);
+}
+
+CMapEditorApp::CMapEditorApp(QSettings* settings)
+    : recentFiles(std::make_unique<CRecentFileList>(settings)) {}
+
+CMapEditorApp::~CMapEditorApp() {
+    // The frame's views talk to the document while they go.
+    mainFrame.reset();
+    document.reset();
+}
+
+bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
+    // The icon lives in the editor's library; make sure its resources are in.
+    Q_INIT_RESOURCE(qvn2edit);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qvn2edit/qvn2edit.png")));
+
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    SeedRandom(static_cast<double>(StartupSeed(now.hour(), now.minute(), now.second())));
+
+    document = std::make_unique<CQVN2EditDoc>(this);
+    mainFrame = std::make_unique<CMainFrame>(this, document.get());
+
+    // The first argument that is not an option names a map to open.
+    QString file;
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            file = argument;
+            break;
+        }
+    bool opened = false;
+    if (!file.isEmpty())
+        opened = OpenDocumentFile(file) != 0;
+    // Without a map the editor has nothing to show: a file that cannot be
+    // read leaves the default map (its reader has said why).
+    if (!opened && !OnFileNew())
+        return false;
+
+    if (show) {
+        // Without a window manager "maximised" means nothing: fill the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainFrame->setGeometry(screen->availableGeometry());
+        mainFrame->showMaximized();
+        mainFrame->raise();
+    }
+    return true;
+}
+
+int CMapEditorApp::OnFileNew() {
+    if (!document || document->IsBusy())
+        return 0;
+    if (!document->SaveModified())
+        return 0;
+    if (!document->OnNewDocument())
+        return 0;
+    document->InitialUpdateAllViews();
+    return 1;
+}
+
+int CMapEditorApp::OpenDocumentFile(const QString& path) {
+    if (!document || document->IsBusy()) {
+        importNext = 0;
+        return 0;
+    }
+    if (!document->SaveModified()) {
+        // The open never happens: a later open must not become an import.
+        importNext = 0;
+        return 0;
+    }
+    const int result = document->OnOpenDocument(path);
+    importNext = 0;
+    if (!result)
+        return 0;
+    document->SetPathName(path);
+    document->SetModifiedFlag(false);
+    document->InitialUpdateAllViews();
+    return 1;
+}
+
+void CMapEditorApp::OnFileOpen() {
+    if (!document || document->IsBusy())
+        return;
+    FilePrompt prompt;
+    prompt.title = QStringLiteral("Open");
+    prompt.filters = QStringList{QStringLiteral("QVN Map Files (*.qv2)"),
+                                 QStringLiteral("All Files (*.*)")};
+    prompt.mustExist = true;
+    const QString path = Prompter().OpenFile(prompt);
+    if (path.isEmpty())
+        return;
+    importNext = 0;
+    OpenDocumentFile(path);
+}
+
+void CMapEditorApp::OnFileImport() {
+    if (!document || document->IsBusy())
+        return;
+    FilePrompt prompt;
+    prompt.title = QStringLiteral("Import an old format map");
+    prompt.filters = QStringList{QStringLiteral("QVN Map Files old format (geo.dta)"),
+                                 QStringLiteral("All Files (*.*)")};
+    prompt.mustExist = true;
+    const QString path = Prompter().OpenFile(prompt);
+    if (path.isEmpty())
+        return;
+    importNext = 1;
+    if (OpenDocumentFile(path)) {
+        // The old data file must not stay in the list as if it were a map.
+        recentFiles->Remove(0);
+        emit recentFilesChanged();
+    }
+    importNext = 0;
+}
+
+void CMapEditorApp::OnFileExport() {
+    if (!document || document->IsBusy() || !document->GetMap())
+        return;
+    CQVN2EditDoc* doc = document.get();
+    CExportDlg dialog([doc] { return DescribeDocument(doc); }, mainFrame.get());
+    dialog.DoModal();
+}
+
+QPrinter& CMapEditorApp::Printer() {
+    if (!printer)
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
+}
+
+void CMapEditorApp::OnFilePrintSetup() {
+    QPageSetupDialog dialog(&Printer(), mainFrame.get());
+    dialog.exec();
+}
+
+namespace {
+class CAboutDlg : public CDialog {
+public:
+    explicit CAboutDlg(QWidget* parent)
+        : CDialog(parent, QStringLiteral("About QVN2Map"), 217, 55) {
+        QLabel* icon = AddPicture(0, 11, 17, 20, 20);
+        icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+        AddStatic(0, QStringLiteral("Quivarne Map Editor. Version"), 40, 10, 100, 8);
+        QLineEdit* version = AddEdit(1000, 142, 8, 20, 12, kEditReadOnly);
+        version->setText(QStringLiteral("%1.%2")
+                             .arg(CMapEditorApp::kVersionMajor, 1)
+                             .arg(CMapEditorApp::kVersionMinor, 2));
+        AddStatic(0, QStringLiteral("Use zlib, libpng."), 40, 25, 119, 8);
+        AddButton(kIdOk, QStringLiteral("OK"), 178, 7, 32, 14, true);
+    }
+};
+}  // namespace
+
+void CMapEditorApp::OnAppAbout() {
+    CAboutDlg dialog(mainFrame.get());
+    dialog.DoModal();
+}
+
+void CMapEditorApp::OnOpenRecentFile(int index) {
+    if (index < 0 || index >= recentFiles->Count())
+        return;
+    const QString path = recentFiles->Entry(index);
+    importNext = 0;
+    if (!OpenDocumentFile(path) && !QFileInfo::exists(path)) {
+        // A file that has gone leaves the list.
+        recentFiles->Remove(index);
+        emit recentFilesChanged();
+    }
+}
+
+void CMapEditorApp::AddToRecentFileList(const QString& path) {
+    recentFiles->Add(path);
+    emit recentFilesChanged();
+}

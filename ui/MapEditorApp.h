@@ -1,0 +1,69 @@
+// The application object: lives for the whole run, owns the document and
+// the main window, and handles the File commands that are not the
+// document's own (Open, Import, Export, Print Setup, About, recent files).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CMainFrame;
+class CQVN2EditDoc;
+class CRecentFileList;
+class QPrinter;
+class QSettings;
+
+class CMapEditorApp : public QObject {
+    Q_OBJECT
+public:
+    // settings: where the recent-file list lives (not owned); null for the
+    // editor's own settings.
+    explicit CMapEditorApp(QSettings* settings = nullptr);
+    ~CMapEditorApp() override;
+
+    // Start-up: seeds the random numbers, creates the document and the main
+    // window and processes the command line (a map file to open; none: the
+    // default map). show: show the window maximised. False on failure.
+    bool InitInstance(const QStringList& arguments, bool show = true);
+
+    // Opens a map file as File Open does after its prompt (also the command
+    // line, dropped files and recent-file entries). 1 when opened.
+    int OpenDocumentFile(const QString& path);
+    // The framework's New: asks to save a modified map, then OnNewDocument.
+    int OnFileNew();
+
+    void OnFileOpen();
+    void OnFileImport();
+    void OnFileExport();
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnOpenRecentFile(int index);
+
+    void AddToRecentFileList(const QString& path);
+    CRecentFileList& RecentFiles() { return *recentFiles; }
+
+    CQVN2EditDoc* Document() const { return document.get(); }
+    CMainFrame* MainFrame() const { return mainFrame.get(); }
+    // The printer that Print Setup configures and printing uses.
+    QPrinter& Printer();
+
+    // The next document open is an import of the old format.
+    int importNext = 0;
+
+    static constexpr int kVersionMajor = 2;
+    static constexpr int kVersionMinor = 97;
+
+signals:
+    void recentFilesChanged();
+
+private:
+    std::unique_ptr<CRecentFileList> recentFiles;
+    std::unique_ptr<CQVN2EditDoc> document;
+    std::unique_ptr<CMainFrame> mainFrame;
+    std::unique_ptr<QPrinter> printer;
+};
+
+// Seed of the program-wide random numbers from a UTC time of day.
+int StartupSeed(int hours, int minutes, int seconds);

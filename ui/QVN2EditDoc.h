@@ -1,0 +1,112 @@
+// The editor's one document: owns the open map and the tileset, and holds
+// the editing state that the map view, the tool tree, the mini-map and the
+// main frame share. The views hear of every change through UpdateAllViews.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "ui/DocView.h"
+
+class CGameMap;
+class CTileSet;
+class CMapEditorApp;
+
+class CQVN2EditDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit CQVN2EditDoc(CMapEditorApp* app = nullptr);
+    ~CQVN2EditDoc() override;
+
+    // ---- Document basics --------------------------------------------------
+    virtual bool IsModified() const { return modified; }
+    virtual void SetModifiedFlag(bool on = true);
+    const QString& GetPathName() const { return pathName; }
+    void SetPathName(const QString& path, bool addToRecent = true);
+    const QString& GetTitle() const { return title; }
+    void SetTitle(const QString& text);
+
+    void AddView(IDocView* view);
+    void RemoveView(IDocView* view);
+    void UpdateAllViews(IDocView* sender, int hint);
+    void InitialUpdateAllViews();
+
+    // ---- The document's file operations ------------------------------------
+    virtual int OnNewDocument();
+    virtual int OnOpenDocument(const QString& path);
+    virtual int OnSaveDocument(const QString& path);
+    // Save (path = current path) or Save As (empty path); replace: adopt the
+    // chosen name as the document's path.
+    virtual int DoSave(const QString& path, bool replace = true);
+    // Asks whether to save a modified map: 1 go on (saved or not wanted),
+    // 0 the user cancelled or the save failed.
+    int SaveModified();
+    // Save command: as Save As when there is no path yet.
+    int DoFileSave();
+
+    // ---- Editing -----------------------------------------------------------
+    int ApplyToolAt(int x, int y);
+    void ResetEditState();
+    int CenterViewOn(int col, int row);
+
+    int GetEditMode() const { return editMode; }
+    void SetEditMode(int mode) { editMode = mode; }
+    int GetBrushCode() const { return brushCode; }
+    void SetBrushCode(int code) { brushCode = code; }
+    int GetToolKind() const { return toolKind; }
+    void SetToolKind(int kind) { toolKind = kind; }
+    int GetTileset() const;
+    int SetTileset(int n);
+
+    void SetPoliticalView();
+    void SetPhysicalView();
+    bool IsPoliticalView() const { return politicalView != 0; }
+    bool IsPhysicalView() const { return politicalView == 0; }
+    int SetVisor(int on, int redraw);
+    int GetVisor() const { return showVisor; }
+    int SetLines(int on);
+    int GetLines() const { return showLines; }
+
+    CGameMap* GetMap() const { return map.get(); }
+    CTileSet* GetTileSet() const { return tileSet.get(); }
+    // Replaces the map as a whole (a new, opened or imported map).
+    void ReplaceMap(std::unique_ptr<CGameMap> newMap);
+
+    // While a long computation runs nothing may change or replace the map.
+    bool IsBusy() const { return busy; }
+    void SetBusy(bool on) { busy = on; }
+
+    // Fields, shared with the views.
+    int32_t viewOriginCol = 0;
+    int32_t viewOriginRow = 0;
+    int32_t viewCols = 0;
+    int32_t viewRows = 0;
+    int imported = 0;
+    int32_t editMode = 4;
+    int32_t brushCode = 3;
+    int politicalView = 0;
+    int showVisor = 1;
+    int showLines = 0;
+    int32_t toolKind = 0;
+
+signals:
+    void titleChanged();
+    void modifiedChanged(bool modified);
+    // After every UpdateAllViews, for the frame's status bar and menus.
+    void viewsUpdated(int hint);
+
+private:
+    QString SuggestedSaveName() const;
+
+    CMapEditorApp* app;
+    std::unique_ptr<CGameMap> map;
+    std::unique_ptr<CTileSet> tileSet;
+    std::vector<IDocView*> views;
+    QString pathName;
+    QString title;
+    bool modified = false;
+    bool busy = false;
+};

@@ -1,0 +1,532 @@
+#include "ui/QVN2EditView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "model/GameMap.h"
+#include "ui/MainFrame.h"
+#include "ui/QVN2EditDoc.h"
+#include "ui/RenderBridge.h"
+#include "ui/dialogs/FieldPropertiesDlg.h"
+#include "ui/dialogs/ObjectPropertiesDlg.h"
+#include "ui/framework/Prompter.h"
+
+int RoundScrollDistance(int distance) {
+    const int r = distance % CQVN2EditView::kCell;  // sign of the distance
+    return r > 16 ? distance + CQVN2EditView::kCell - r : distance - r;
+}
+
+CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
+    : QAbstractScrollArea(parent), document(doc), frame(mainFrame) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    // Painting goes through the off-screen picture; the system must not
+    // erase the map first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    horizontalScrollBar()->setSingleStep(kCell);
+    verticalScrollBar()->setSingleStep(kCell);
+    document->AddView(this);
+}
+
+CQVN2EditView::~CQVN2EditView() { document->RemoveView(this); }
+
+bool CQVN2EditView::Editable() const { return document->GetMap() && !document->IsBusy(); }
+
+void CQVN2EditView::RefreshStatusBar() {
+    if (frame)
+        frame->UpdateStatusBar();
+}
+
+QPoint CQVN2EditView::ScrollPosition() const {
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
+    const CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    const int c = (scroll.x() + point.x()) / kCell;
+    const int r = (scroll.y() + point.y()) / kCell;
+    *x = map ? map->left + c : c;
+    *y = map ? map->top - r : -r;
+}
+
+QPoint CQVN2EditView::CellCentre(int x, int y) const {
+    const CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    return QPoint((x - map->left) * kCell + 16 - scroll.x(), (map->top - y) * kCell + 16 - scroll.y());
+}
+
+// ---- Scrolling ----------------------------------------------------------------
+
+void CQVN2EditView::SetScrollSizes(int cw, int ch) {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    // The remainder lets the last column and row scroll fully into view
+    // while every position stays a multiple of 33.
+    const int totalX = map->columns * kCell + cw % kCell;
+    const int totalY = map->rows * kCell + ch % kCell;
+    const QSize client = viewport()->size();
+    settingScroll = true;
+    horizontalScrollBar()->setRange(0, std::max(0, totalX - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, totalY - client.height()));
+    horizontalScrollBar()->setPageStep(std::max(kCell, kCell * (cw / kCell)));
+    verticalScrollBar()->setPageStep(std::max(kCell, kCell * (ch / kCell)));
+    settingScroll = false;
+    acceptedScroll = ScrollPosition();
+}
+
+void CQVN2EditView::ScrollToPosition(int sx, int sy) {
+    settingScroll = true;
+    horizontalScrollBar()->setValue(sx);
+    verticalScrollBar()->setValue(sy);
+    settingScroll = false;
+    acceptedScroll = ScrollPosition();
+}
+
+void CQVN2EditView::scrollContentsBy(int, int) {
+    if (settingScroll) {
+        viewport()->update();
+        return;
+    }
+    // The scroll bars moved by the user: snap to whole cells as measured from
+    // the last accepted position.
+    const QPoint now = ScrollPosition();
+    const QPoint was = acceptedScroll;
+    settingScroll = true;
+    horizontalScrollBar()->setValue(was.x());
+    verticalScrollBar()->setValue(was.y());
+    settingScroll = false;
+    OnScrollBy(now.x() - was.x(), now.y() - was.y());
+}
+
+bool CQVN2EditView::OnScrollBy(int dx, int dy) {
+    const QPoint before = ScrollPosition();
+    ScrollToPosition(before.x() + RoundScrollDistance(dx), before.y() + RoundScrollDistance(dy));
+    const QPoint after = ScrollPosition();
+    if (!document->GetMap())
+        return after != before;
+    document->viewOriginCol = after.x() / kCell;
+    document->viewOriginRow = after.y() / kCell;
+    document->UpdateAllViews(this, kHintRedraw);
+    return after != before;
+}
+
+// ---- Updates ------------------------------------------------------------------
+
+void CQVN2EditView::OnInitialUpdate() {
+    CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    const QSize client = viewport()->size();
+    const int cw = std::min(client.width(), map->columns * kCell);
+    const int ch = std::min(client.height(), map->rows * kCell);
+    visibleColumns = cw / kCell;
+    visibleRows = ch / kCell;
+    SetScrollSizes(cw, ch);
+    document->viewOriginCol = 0;
+    document->viewOriginRow = 0;
+    document->viewCols = visibleColumns;
+    document->viewRows = visibleRows;
+    if (map->hasName && !map->name.empty())
+        document->SetTitle(QString::fromStdString(map->name));
+    RefreshStatusBar();
+    if (ScrollPosition() != QPoint(0, 0))
+        ScrollToPosition(0, 0);
+    FitBitmap(cw, ch);
+    viewport()->update();
+}
+
+void CQVN2EditView::OnUpdate(IDocView*, int hint) {
+    if (HintReinitialises(hint)) {
+        OnInitialUpdate();
+        return;
+    }
+    CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    const QSize client = viewport()->size();
+    SetScrollSizes(std::min(client.width(), map->columns * kCell),
+                   std::min(client.height(), map->rows * kCell));
+    const QPoint wanted(kCell * document->viewOriginCol, kCell * document->viewOriginRow);
+    if (ScrollPosition() != wanted)
+        ScrollToPosition(wanted.x(), wanted.y());
+    viewport()->update();
+}
+
+void CQVN2EditView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    CGameMap* map = document->GetMap();
+    QSize client = viewport()->size();
+    int cw = client.width();
+    int ch = client.height();
+    if (map) {
+        cw = std::min(cw, map->columns * kCell);
+        ch = std::min(ch, map->rows * kCell);
+    }
+    visibleColumns = cw / kCell;
+    visibleRows = ch / kCell;
+    document->viewCols = visibleColumns;
+    document->viewRows = visibleRows;
+    SetScrollSizes(cw, ch);
+    if (map && (document->viewOriginCol != 0 || document->viewOriginRow != 0)) {
+        const QPoint scroll = ScrollPosition();
+        if (scroll.x() / kCell != document->viewOriginCol ||
+            scroll.y() / kCell != document->viewOriginRow) {
+            document->viewOriginCol = scroll.x() / kCell;
+            document->viewOriginRow = scroll.y() / kCell;
+            document->UpdateAllViews(this, kHintRedraw);
+        }
+    }
+    FitBitmap(cw, ch);
+}
+
+void CQVN2EditView::FitBitmap(int cw, int ch) {
+    // The off-screen picture only grows.
+    if (!bitmap.isNull() && (bitmap.width() < cw || bitmap.height() < ch))
+        bitmap = QImage();
+    if (bitmap.isNull() && cw > 0 && ch > 0) {
+        bitmap = QImage(std::max(cw, bitmap.width()), std::max(ch, bitmap.height()),
+                        QImage::Format_RGB32);
+        if (bitmap.isNull())
+            MessageBox(QStringLiteral("Can't create memory bitmap"), QStringLiteral("Error"),
+                       MsgIcon::Stop);
+    }
+    bitmapWidth = cw;
+    bitmapHeight = ch;
+}
+
+// ---- Painting -----------------------------------------------------------------
+
+void CQVN2EditView::paintEvent(QPaintEvent* event) {
+    QPainter screen(viewport());
+    CGameMap* map = document->GetMap();
+    const QRect area = event->rect();
+    if (!map) {
+        screen.fillRect(area, palette().color(QPalette::Window));
+        return;
+    }
+    const QPoint scroll = ScrollPosition();
+    // Only what lies outside the map is cleared; the map itself is copied
+    // whole from the off-screen picture, so it never flickers.
+    const QRect mapRect(-scroll.x(), -scroll.y(), map->columns * kCell, map->rows * kCell);
+    const QRegion outside = QRegion(area).subtracted(QRegion(mapRect));
+    for (const QRect& r : outside)
+        screen.fillRect(r, palette().color(QPalette::Window));
+
+    const QRect target = area.intersected(mapRect);
+    if (target.isEmpty() || bitmap.isNull())
+        return;
+    const int w = std::min(target.width(), bitmap.width());
+    const int h = std::min(target.height(), bitmap.height());
+    {
+        QPainter memory(&bitmap);
+        PaintDocumentMap(document, &memory, target.x() + scroll.x(), target.y() + scroll.y(), w, h,
+                         document->GetEditMode());
+    }
+    screen.drawImage(target.topLeft(), bitmap, QRect(0, 0, w, h));
+
+    if (dragging && dragImage >= 0) {
+        // The drag image covers exactly the cell under the pointer.
+        const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
+        screen.drawPixmap(topLeft, dragImages[dragImage]);
+    }
+}
+
+// ---- Mouse and keys -------------------------------------------------------------
+
+void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (Editable())
+            OnRightClick(event->position().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    CGameMap* map = document->GetMap();
+    if (!Editable())
+        return;
+    const QPoint p = event->position().toPoint();
+    int x = 0;
+    int y = 0;
+    CellAt(p, &x, &y);
+    const QPoint scroll = ScrollPosition();
+    if (map->SelectionIsObject()) {
+        hotSpotX = (scroll.x() + p.x()) % kCell;
+        hotSpotY = (scroll.y() + p.y()) % kCell;
+    }
+    if (dragging) {
+        // Its button-up went astray: drop nothing.
+        EndDrag();
+        document->SetToolKind(0);
+        if (event->modifiers() & Qt::ShiftModifier)
+            return;
+    }
+    if (!document->ApplyToolAt(x, y)) {
+        MessageBox(QStringLiteral("Can't do this"));
+        return;
+    }
+    RefreshStatusBar();
+    document->UpdateAllViews(nullptr, kHintRedraw);
+    viewport()->update();
+}
+
+void CQVN2EditView::OnRightClick(const QPoint& point) {
+    CGameMap* map = document->GetMap();
+    int x = 0;
+    int y = 0;
+    CellAt(point, &x, &y);
+    int city = 0;
+    int village = 0;
+    map->GetOwners(x, y, &city, &village);
+    if (map->IsObject(x, y)) {
+        const bool isCity = map->IsCity(x, y) != 0;
+        int have = 0;
+        int need = 0;
+        map->GetObjectArea(x, y, &have, &need);
+        CObjectPropertiesDlg dialog(this);
+        dialog.SetObjectProps(isCity ? QStringLiteral("City") : QStringLiteral("Village"), x, y, city,
+                              village, QStringLiteral("%1 (%2)").arg(have).arg(need));
+        dialog.SetName(QString::fromStdString(isCity ? map->GetCityName(city)
+                                                     : map->GetVillageName(village)));
+        if (dialog.DoModal() != kIdOk)
+            return;
+        const std::string name = dialog.Name().toStdString();
+        if (isCity)
+            map->SetCityName(city, name);
+        else
+            map->SetVillageName(village, name);
+        document->SetModifiedFlag(true);
+        return;
+    }
+
+    QString type;
+    const int code = map->IsInside(x, y) ? map->CodeAt(x, y) : 0;
+    if (map->IsLand(x, y))
+        type = QStringLiteral("Land");
+    else if (map->IsSea(x, y))
+        type = QStringLiteral("Sea");
+    else if (!map->IsInside(x, y) || map->IsNoLand(x, y))
+        type = QStringLiteral("No Land");
+    else
+        switch (TerrainClass(code)) {
+        case kDesert:
+            type = QStringLiteral("Desert");
+            break;
+        case kSwamp:
+            type = QStringLiteral("Swamp");
+            break;
+        case kForest:
+            type = QStringLiteral("Forest");
+            break;
+        case kMountain:
+            type = code >= kPassNWSE && code <= kPassNESWOpen ? QStringLiteral("Mountain Pass")
+                                                              : QStringLiteral("Mountain");
+            break;
+        default:
+            type = QStringLiteral("No Land");
+            break;
+        }
+    CFieldPropertiesDlg dialog(this);
+    dialog.SetFieldProps(type, x, y, city, village);
+    const bool pass = type == QStringLiteral("Mountain Pass");
+    const bool open = code == kPassNWSEOpen || code == kPassNESWOpen;
+    if (pass) {
+        dialog.SetShowPassable(true);
+        dialog.SetPassable(open);
+        dialog.SetPassableChangeable(map->CanApplyTool(6, x, y) != 0);
+    }
+    if (dialog.DoModal() != kIdOk || !pass || dialog.Passable() == open)
+        return;
+    document->SetModifiedFlag(true);
+    map->ApplyTool(6, x, y);
+    document->UpdateAllViews(nullptr, kHintRedraw);
+    viewport()->update();
+}
+
+bool CQVN2EditView::BuildDragImages() {
+    CGameMap* map = document->GetMap();
+    if (!map->SelectionIsObject())
+        return false;
+    const int code = map->CodeAt(map->selectedX, map->selectedY);
+    const QPixmap tile = DocumentImage(document, code + 2);
+    if (tile.isNull())
+        return false;
+    // Image 0 says "no drop here": the tile over a red-and-black checkerboard.
+    QPixmap refused(32, 32);
+    refused.fill(Qt::black);
+    {
+        QPainter p(&refused);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if ((i + j) % 2 == 0)
+                    p.fillRect(i * 8, j * 8, 8, 8, QColor(255, 0, 0));
+        p.drawPixmap(0, 0, tile);
+    }
+    dragImages[0] = refused;
+    dragImages[1] = tile;
+    return true;
+}
+
+void CQVN2EditView::EndDrag() {
+    dragging = false;
+    dragImage = -1;
+    dragImages[0] = QPixmap();
+    dragImages[1] = QPixmap();
+    viewport()->update();
+}
+
+void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !Editable())
+        return;
+    CGameMap* map = document->GetMap();
+    const QPoint p = event->position().toPoint();
+    const QPoint scroll = ScrollPosition();
+    hotSpotX = ((scroll.x() + p.x()) % kCell + kCell) % kCell;
+    hotSpotY = ((scroll.y() + p.y()) % kCell + kCell) % kCell;
+    int x = 0;
+    int y = 0;
+    CellAt(p, &x, &y);
+    if (!dragging) {
+        if (!map->SelectionIsObject())
+            return;
+        int kind = document->GetToolKind();
+        if (document->GetEditMode() == 4 && kind == 0) {
+            if (x != map->selectedX || y != map->selectedY)
+                return;
+            kind = 7;
+        }
+        if (kind != 7)
+            return;
+        if (!BuildDragImages())
+            return;
+        dragging = true;
+        document->SetToolKind(7);
+        dragImage = 1;
+        dragPoint = p;
+        viewport()->update();
+        return;
+    }
+    dragImage = map->CanApplyTool(document->GetToolKind(), x, y) ? 1 : 0;
+    dragPoint = p;
+    viewport()->update();
+}
+
+void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging)
+        return;
+    EndDrag();
+    const int kind = document->GetToolKind();
+    document->SetToolKind(0);
+    CGameMap* map = document->GetMap();
+    if (!map || document->IsBusy() || (event->modifiers() & Qt::ShiftModifier))
+        return;
+    const QPoint p = event->position().toPoint();
+    const QPoint scroll = ScrollPosition();
+    const int c = (scroll.x() + p.x()) / kCell;
+    const int r = (scroll.y() + p.y()) / kCell;
+    if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
+        return;
+    if (kind != 7)
+        return;
+    const int x = map->left + c;
+    const int y = map->top - r;
+    const int moved = (event->modifiers() & Qt::ControlModifier) ? map->SwapObject(x, y)
+                                                                  : map->MoveObject(x, y);
+    if (!moved)
+        return;
+    document->SetModifiedFlag(true);
+    RefreshStatusBar();
+    viewport()->update();
+    document->UpdateAllViews(this, kHintReinit);
+}
+
+void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
+    CGameMap* map = document->GetMap();
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                       key == Qt::Key_Down;
+    const int mode = document->GetEditMode();
+    if (!arrow || !map || (mode != 3 && mode != 4) || !map->SelectionIsObject()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (document->IsBusy())
+        return;
+    int x = map->selectedX;
+    int y = map->selectedY;
+    switch (key) {
+    case Qt::Key_Left:
+        --x;
+        break;
+    case Qt::Key_Right:
+        ++x;
+        break;
+    case Qt::Key_Up:
+        ++y;
+        break;
+    default:
+        --y;
+        break;
+    }
+    if (!map->MoveObject(x, y))
+        return;
+    document->SetModifiedFlag(true);
+    RefreshStatusBar();
+    viewport()->update();
+    document->UpdateAllViews(this, kHintRedraw);
+}
+
+// ---- Printing -----------------------------------------------------------------
+
+void CQVN2EditView::Print(QPrinter* target) {
+    CGameMap* map = document->GetMap();
+    if (!map || !target)
+        return;
+    QPainter painter;
+    if (!painter.begin(target))
+        return;
+    // The whole map on the page, its proportions kept.
+    const QRect page = painter.viewport();
+    PrintDocumentMap(document, &painter, page.width(), page.height(), document->GetEditMode());
+    painter.end();
+}
+
+void CQVN2EditView::OnFilePrint() {
+    if (!document->GetMap())
+        return;
+    QPrinter fallback(QPrinter::HighResolution);
+    QPrinter* target = printer ? printer : &fallback;
+    QPrintDialog dialog(target, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Print(target);
+}
+
+void CQVN2EditView::OnFilePrintPreview() {
+    if (!document->GetMap())
+        return;
+    QPrinter fallback(QPrinter::HighResolution);
+    QPrinter* target = printer ? printer : &fallback;
+    QPrintPreviewDialog preview(target, window());
+    preview.setWindowTitle(QStringLiteral("Print Preview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { Print(p); });
+    preview.resize(window()->size() * 0.9);
+    preview.exec();
+}

@@ -1,0 +1,91 @@
+// The large scrolling pane: the map at full size (33 pixels a cell), where
+// clicks edit by the tool chosen in the tool tree, the right button shows a
+// cell's or object's properties, a drag moves the selected object and the
+// arrow keys nudge it.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+
+#include "ui/DocView.h"
+
+class CMainFrame;
+class CQVN2EditDoc;
+class QPrinter;
+
+// A scroll distance rounded to whole cells: positive distances to the
+// nearest cell (a remainder of 16 rounds down), negative ones toward zero.
+int RoundScrollDistance(int distance);
+
+class CQVN2EditView : public QAbstractScrollArea, public IDocView {
+    Q_OBJECT
+public:
+    static constexpr int kCell = 33;
+
+    CQVN2EditView(CQVN2EditDoc* document, CMainFrame* frame, QWidget* parent = nullptr);
+    ~CQVN2EditView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(IDocView* sender, int hint) override;
+
+    // Scrolls by (dx, dy) pixels after rounding each to whole cells; stores
+    // the new origin in the document and tells the other views. Answers
+    // whether the view moved.
+    bool OnScrollBy(int dx, int dy);
+    QPoint ScrollPosition() const;
+
+    // The cell under a viewport point (no range test).
+    void CellAt(const QPoint& point, int* x, int* y) const;
+    // The viewport point at the centre of cell (x, y).
+    QPoint CellCentre(int x, int y) const;
+
+    // The whole map on one page, scaled to fit with its proportions.
+    void Print(QPrinter* printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The printer that printing uses (the application's); not owned.
+    void SetPrinter(QPrinter* p) { printer = p; }
+
+    bool IsDragging() const { return dragging; }
+    int VisibleColumns() const { return visibleColumns; }
+    int VisibleRows() const { return visibleRows; }
+    QSize BitmapSize() const { return QSize(bitmapWidth, bitmapHeight); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SetScrollSizes(int cw, int ch);
+    void ScrollToPosition(int sx, int sy);
+    void FitBitmap(int cw, int ch);
+    void OnRightClick(const QPoint& point);
+    bool BuildDragImages();
+    void EndDrag();
+    void RefreshStatusBar();
+    bool Editable() const;
+
+    CQVN2EditDoc* document;
+    CMainFrame* frame;
+    QPrinter* printer = nullptr;
+
+    int hotSpotX = 0;
+    int hotSpotY = 0;
+    bool dragging = false;
+    int visibleColumns = 0;
+    int visibleRows = 0;
+    QImage bitmap;  // off-screen picture; only grows
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+    QPixmap dragImages[2];  // 0: refused (over the checkerboard), 1: the tile
+    int dragImage = -1;     // the image shown, -1 none
+    QPoint dragPoint;       // where the pointer is during a drag
+    QPoint acceptedScroll;  // scroll position after the last whole-cell scroll
+    bool settingScroll = false;
+};

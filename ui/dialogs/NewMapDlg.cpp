@@ -1,0 +1,52 @@
+#include "ui/dialogs/NewMapDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/dialogs/NameField.h"
+
+CNewMapDlg::CNewMapDlg(QWidget* parent)
+    : CDialog(parent, QStringLiteral("New Map Properties"), 186, 108) {
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+    AddButton(kIdOk, QStringLiteral("Create Map"), 125, 5, 50, 14, true);
+    AddGroup(QStringLiteral("Map Name"), 5, 0, 105, 30);
+    MakeNameField(AddEdit(1008, 10, 10, 95, 15));
+    AddGroup(QStringLiteral("Map Size"), 7, 34, 50, 50);
+    AddStatic(0, QStringLiteral("X"), 12, 47, 8, 8, centred);
+    AddEdit(1004, 26, 44, 25, 15);
+    AddStatic(0, QStringLiteral("Y"), 12, 67, 8, 8, centred);
+    AddEdit(1005, 26, 64, 25, 15);
+    AddGroup(QStringLiteral("Extended map properties"), 65, 30, 115, 70);
+    AddStatic(0, QStringLiteral("Cities"), 75, 40, 18, 8);
+    AddEdit(1012, 70, 50, 25, 15);
+    AddStatic(0, QStringLiteral("Villages"), 105, 40, 25, 8);
+    AddEdit(1013, 105, 50, 25, 15);
+    AddStatic(0, QStringLiteral("VillPerCity"), 140, 40, 32, 8);
+    AddEdit(1014, 140, 50, 30, 15, kEditReadOnly | kEditNoTabStop);
+    AddStatic(0, QStringLiteral("AreaPerCity"), 75, 70, 38, 8);
+    AddEdit(1016, 80, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
+    AddStatic(0, QStringLiteral("AreaPerVill"), 120, 70, 35, 8);
+    AddEdit(1015, 125, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
+    AddCheck(1034, QStringLiteral("Make random"), 7, 87, 55, 14);
+}
+
+void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_Name(dx, ControlAs<QLineEdit>(1008), name_);
+    DDX_Text(dx, ControlAs<QLineEdit>(1012), cities_);
+    DDV_MinMaxInt(dx, cities_, 1, 1000);
+    DDX_Text(dx, ControlAs<QLineEdit>(1013), villages_);
+    DDV_MinMaxInt(dx, villages_, 1, 3000);
+    DDX_Text(dx, ControlAs<QLineEdit>(1014), villPerCity_);
+    DDV_MinMaxInt(dx, villPerCity_, 1, 10);
+    DDX_Text(dx, ControlAs<QLineEdit>(1004), sizeX_);
+    DDV_MinMaxInt(dx, sizeX_, 1, 1000);
+    DDX_Text(dx, ControlAs<QLineEdit>(1005), sizeY_);
+    DDV_MinMaxInt(dx, sizeY_, 1, 1000);
+    DDX_Text(dx, ControlAs<QLineEdit>(1016), areaPerCity_);
+    DDV_MinMaxInt(dx, areaPerCity_, 1, 1000);
+    DDX_Text(dx, ControlAs<QLineEdit>(1015), areaPerVill_);
+    DDV_MinMaxInt(dx, areaPerVill_, 1, 1000);
+    DDX_Check(dx, ControlAs<QCheckBox>(1034), makeRandom_);
+}

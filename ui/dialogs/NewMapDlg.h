@@ -1,0 +1,40 @@
+// "New Map Properties": the name, size and rule parameters of a new map.
+#pragma once
+
+#include "ui/framework/Dialog.h"
+
+class CNewMapDlg : public CDialog {
+    Q_OBJECT
+public:
+    explicit CNewMapDlg(QWidget* parent = nullptr);
+
+    QString Name() const { return name_; }
+    int Cities() const { return cities_; }
+    int Villages() const { return villages_; }
+    int VillPerCity() const { return villPerCity_; }
+    int SizeX() const { return sizeX_; }
+    int SizeY() const { return sizeY_; }
+    int AreaPerCity() const { return areaPerCity_; }
+    int AreaPerVill() const { return areaPerVill_; }
+    bool MakeRandom() const { return makeRandom_ != 0; }
+
+    void SetName(const QString& v) { name_ = v; }
+    void SetCities(int v) { cities_ = v; }
+    void SetVillages(int v) { villages_ = v; }
+    void SetSize(int x, int y) { sizeX_ = x; sizeY_ = y; }
+    void SetMakeRandom(bool v) { makeRandom_ = v ? 1 : 0; }
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    QString name_;
+    int cities_ = 24;
+    int villages_ = 72;
+    int villPerCity_ = 3;
+    int sizeX_ = 0;
+    int sizeY_ = 0;
+    int areaPerCity_ = 21;
+    int areaPerVill_ = 10;
+    int makeRandom_ = 1;
+};
