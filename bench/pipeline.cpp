@@ -1,0 +1,149 @@
+// Costs of the dominion computations on generated maps of three sizes: the
+// whole sequence of commands a designer runs on a new map, and each command
+// alone on the map state it meets in that sequence.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "bench/BenchMaps.h"
+
+namespace {
+
+constexpr int kSeed = 1;
+
+// The map of one size at each stage of the pipeline, built once per size.
+struct Stages {
+    bench::MapInfo info;
+    std::unique_ptr<CGameMap> fresh;        // cities placed, nothing computed
+    std::unique_ptr<CGameMap> cityAreas;    // after the City Areas command
+    std::unique_ptr<CGameMap> villages;     // after Place Villages
+    std::unique_ptr<CGameMap> villageAreas; // after Calculate Village Areas
+    std::string failure;                    // the first step's failure, if any
+};
+
+const Stages& StagesFor(int size) {
+    static std::array<std::unique_ptr<Stages>, bench::kSizeCount> cache;
+    std::unique_ptr<Stages>& s = cache[size];
+    if (s) return *s;
+    s = std::make_unique<Stages>();
+    s->fresh = bench::MakeMap(bench::kSizes[size], kSeed, &s->info);
+    std::string error;
+    auto next = bench::CloneMap(*s->fresh);
+    if (!bench::RunCityAreas(*next, &error)) {
+        s->failure = "City Areas: " + error;
+        return *s;
+    }
+    s->cityAreas = bench::CloneMap(*next);
+    if (!bench::RunPlaceVillages(*next, &error)) {
+        s->failure = "Place Villages: " + error;
+        return *s;
+    }
+    s->villages = bench::CloneMap(*next);
+    if (!bench::RunVillageAreas(*next, &error)) {
+        s->failure = "Village Areas: " + error;
+        return *s;
+    }
+    s->villageAreas = std::move(next);
+    return *s;
+}
+
+void Label(benchmark::State& state, const Stages& s) {
+    state.SetLabel(bench::kSizes[state.range(0)].label);
+    state.counters["cities"] = s.info.citiesPlaced;
+    state.counters["land"] = s.info.passable;
+}
+
+// Runs `step` on a copy of `input`, timing only the step; stops with the
+// step's message when it fails.
+template <typename Step>
+void TimeStep(benchmark::State& state, const CGameMap* input, const std::string& missing, Step step) {
+    if (!input) {
+        state.SkipWithError(("input state not reached: " + missing).c_str());
+        return;
+    }
+    auto work = bench::CloneMap(*input);
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::CopyMapState(*input, *work);
+        state.ResumeTiming();
+        if (!step(*work, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+}
+
+void BM_Pipeline(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    auto work = bench::CloneMap(*s.fresh);
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::CopyMapState(*s.fresh, *work);
+        state.ResumeTiming();
+        if (!bench::RunCityAreas(*work, &error) || !bench::RunPlaceVillages(*work, &error) ||
+            !bench::RunVillageAreas(*work, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(work->CheckValidity(nullptr));
+    }
+}
+
+void BM_CityAreasCommand(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    TimeStep(state, s.fresh.get(), s.failure, bench::RunCityAreas);
+}
+
+// The allocation without the improvement passes, to tell their shares apart.
+void BM_CalcCityAreas(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    TimeStep(state, s.fresh.get(), s.failure, bench::RunCalcCityAreasOnly);
+}
+
+void BM_PlaceVillages(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    TimeStep(state, s.cityAreas.get(), s.failure, bench::RunPlaceVillages);
+}
+
+void BM_VillageAreas(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    TimeStep(state, s.villages.get(), s.failure, bench::RunVillageAreas);
+}
+
+void BM_CheckValidity(benchmark::State& state) {
+    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    Label(state, s);
+    if (!s.villageAreas) {
+        state.SkipWithError(("input state not reached: " + s.failure).c_str());
+        return;
+    }
+    std::string report;
+    for (auto _ : state) {
+        report.clear();
+        benchmark::DoNotOptimize(s.villageAreas->CheckValidity(&report));
+    }
+}
+
+// Argument: index into bench::kSizes.
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < bench::kSizeCount; ++i) b->Arg(i);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Pipeline)->Apply(Sizes);
+BENCHMARK(BM_CityAreasCommand)->Apply(Sizes);
+BENCHMARK(BM_CalcCityAreas)->Apply(Sizes);
+BENCHMARK(BM_PlaceVillages)->Apply(Sizes);
+BENCHMARK(BM_VillageAreas)->Apply(Sizes);
+BENCHMARK(BM_CheckValidity)->Apply(Sizes);
+
+}  // namespace
