@@ -182,6 +182,9 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
             const int32_t index = candidates[pick];
             const int column = index / calc.rows, row = index % calc.rows;
             const int x = calc.CellX(column), y = calc.CellY(row);
+            // Placing an earlier village can repair a neighbouring sea cell
+            // over this one; the city then lacks a village, which must not
+            // pass for success.
             if (!map.SetCellCode(x, y, kVillage)) {
                 SetError(error, kInvalidArea);
                 return 0;

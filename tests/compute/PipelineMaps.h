@@ -8,7 +8,68 @@
 #include <memory>
 #include <vector>
 
+#include "generate/LandGenerator.h"
+#include "generate/Random.h"
 #include "model/GameMap.h"
+
+// A map of the editor's random land (the New Map command's generator, seeded
+// with seed) with `cities` cities placed by the program's random numbers on
+// Land cells of the largest land mass, at least three cells apart while room
+// allows; villages per city 3, so maxVillages = 3 x cities.
+inline std::unique_ptr<CGameMap> GenerateMap(int columns, int rows, int cities, uint32_t seed) {
+    auto m = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), cities,
+                                        cities * 3, 3, 21, 10);
+    m->name = "Generated";
+    m->hasName = true;
+    SeedRandom(seed);
+    CLandGenerator(*m, nullptr).Generate();
+    // The largest 8-connected mass of passable cells.
+    std::vector<int> label(static_cast<size_t>(columns) * rows, 0);
+    auto at = [&](int x, int y) -> int& { return label[(x - m->left) * rows + (m->top - y)]; };
+    int best = 0, bestSize = 0, next = 0;
+    std::vector<std::pair<int, int>> stack;
+    for (int x = m->left + 1; x < m->right; ++x)
+        for (int y = m->bottom + 1; y < m->top; ++y) {
+            if (!m->IsPassable(x, y) || at(x, y)) continue;
+            const int id = ++next;
+            int size = 0;
+            stack.assign(1, {x, y});
+            at(x, y) = id;
+            while (!stack.empty()) {
+                const auto [cx, cy] = stack.back();
+                stack.pop_back();
+                ++size;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (m->IsPassable(nx, ny) && !at(nx, ny)) {
+                            at(nx, ny) = id;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+            if (size > bestSize) {
+                bestSize = size;
+                best = id;
+            }
+        }
+    std::vector<std::pair<int, int>> land;
+    for (int x = m->left + 1; x < m->right; ++x)
+        for (int y = m->bottom + 1; y < m->top; ++y)
+            if (best && at(x, y) == best && m->CodeAt(x, y) == kLand) land.push_back({x, y});
+    std::vector<std::pair<int, int>> placed;
+    for (int tries = 0; static_cast<int>(placed.size()) < cities && !land.empty() && tries < 100 * cities + 1000;
+         ++tries) {
+        const auto [x, y] = land[RandomRange(0, static_cast<int>(land.size()) - 1)];
+        if (m->CodeAt(x, y) != kLand) continue;
+        bool near = false;
+        if (tries < 50 * cities)
+            for (const auto& [px, py] : placed) near |= std::abs(px - x) < 3 && std::abs(py - y) < 3;
+        if (near) continue;
+        if (m->SetCellCode(x, y, kCity)) placed.push_back({x, y});
+    }
+    return m;
+}
 
 struct GrownMapOptions {
     int columns = 40;

@@ -2,8 +2,6 @@
 // maps: the same result, message, progress reports and map, cell for cell.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "PipelineMaps.h"
@@ -75,22 +73,51 @@ TEST(ReferenceCompare, CityAreasCommandMatchesPlainSteps) {
                      "x" + std::to_string(o.rows));
         auto a = GrowMap(o);
         auto b = GrowMap(o);
-        auto t0 = std::chrono::steady_clock::now();
         const Outcome fast = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
             return RunCityAreasCommand(c, e, ProgressLog::Record, log);
         });
-        auto t1 = std::chrono::steady_clock::now();
         const Outcome plain = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
             return reference::RunCityAreasCommand(c, e, ProgressLog::Record, log);
         });
-        auto t2 = std::chrono::steady_clock::now();
-        std::printf("TIMING %dx%d c%d fast %.3f plain %.3f res %d %s progress %zu\n", o.columns, o.rows, o.cities,
-            std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(), fast.result, fast.error.c_str(), fast.progress.size());
         ExpectSame(fast, plain);
         succeeded += fast.result;
     }
     // The maps must exercise the successful path, not only failures.
     EXPECT_GT(succeeded, 10);
+}
+
+TEST(ReferenceCompare, VillagePlacementAndAreasMatchPlainSteps) {
+    int placed = 0, divided = 0;
+    for (const GrownMapOptions& o : CityAreaMaps()) {
+        if (o.cities > 40) continue;  // the plain placement is slow
+        SCOPED_TRACE("map seed " + std::to_string(o.seed));
+        auto a = GrowMap(o);
+        auto b = GrowMap(o);
+        for (CGameMap* m : {a.get(), b.get()}) {
+            CAreaCalculator calc(m);
+            const char* error = nullptr;
+            SeedRandom(12345);
+            RunCityAreasCommand(calc, &error, nullptr, nullptr);
+        }
+        const Outcome fastPlace = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return c.PlaceVillages(e, ProgressLog::Record, log);
+        });
+        const Outcome plainPlace = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return reference::PlaceVillages(c, e, ProgressLog::Record, log);
+        });
+        ExpectSame(fastPlace, plainPlace);
+        placed += fastPlace.result;
+        const Outcome fastAreas = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return c.CalcVillageAreas(e, ProgressLog::Record, log);
+        });
+        const Outcome plainAreas = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
+            return reference::CalcVillageAreas(c, e, ProgressLog::Record, log);
+        });
+        ExpectSame(fastAreas, plainAreas);
+        divided += fastAreas.result;
+    }
+    EXPECT_GT(placed, 5);
+    EXPECT_GT(divided, 3);
 }
 
 }  // namespace
