@@ -19,12 +19,6 @@
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
-// 0 while the village area computation is not part of the core yet: the
-// step then fails with a note instead of the program failing to link.
-#ifndef BENCH_HAVE_VILLAGE_AREAS
-#define BENCH_HAVE_VILLAGE_AREAS 0
-#endif
-
 namespace bench {
 
 struct MapSize {
@@ -265,11 +259,6 @@ inline int RunPlaceVillages(CGameMap& map, std::string* error) {
 }
 
 inline int RunVillageAreas(CGameMap& map, std::string* error) {
-#if !BENCH_HAVE_VILLAGE_AREAS
-    (void)map;
-    if (error) *error = "Calculate Village Areas is not built yet";
-    return 0;
-#endif
     CAreaCalculator calc(&map);
     const char* text = nullptr;
     const int ok = calc.CalcVillageAreas(&text, nullptr, nullptr);
