@@ -5,6 +5,7 @@
 // numbers, so a seed always gives the same map.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -211,6 +212,41 @@ inline std::unique_ptr<CGameMap> MakeMap(const MapSize& s, int seed, MapInfo* in
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     PlaceCities(*map, info);
     return map;
+}
+
+// The same sizes with land that the computations can use whole: one block of
+// plain Land holding exactly the cities' and villages' cells, in columns of
+// about the square root of that count, centred, with sea around it. The
+// generated land of the large sizes breaks into many small islands (most of
+// the land lies apart from the largest mass), which no city layout can
+// join; this family shows what the computations cost when they succeed.
+inline std::unique_ptr<CGameMap> MakeCompactMap(const MapSize& s, int seed, MapInfo* info) {
+    auto map = NewEmptyMap(s);
+    SeedRandom(static_cast<double>(seed));
+    const auto start = std::chrono::steady_clock::now();
+    const int required = map->RequiredLandCells();
+    const int height = std::max(1, std::min(map->rows - 4, static_cast<int>(std::ceil(std::sqrt(required)))));
+    const int width = (required + height - 1) / height;
+    const int x0 = map->left + 1 + std::max(1, (map->columns - 2 - width) / 2);
+    const int y0 = map->top - 1 - std::max(1, (map->rows - 2 - height) / 2);
+    for (int x = map->left + 1; x < map->right; ++x)
+        for (int y = map->bottom + 1; y < map->top; ++y) map->CellAt(x, y).code = kSea;
+    int land = 0;
+    for (int x = x0; land < required && x < map->right; ++x)
+        for (int y = y0; land < required && y > y0 - height && y > map->bottom; --y, ++land)
+            map->CellAt(x, y).code = kLand;
+    info->generated = land == required && map->FixTransitions(map->left, map->bottom, map->right, map->top);
+    info->generateMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    PlaceCities(*map, info);
+    return map;
+}
+
+// Map families: 0 generated land (MakeMap), 1 one block of land (MakeCompactMap).
+inline constexpr const char* kFamilies[] = {"generated", "compact"};
+
+inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int seed, MapInfo* info) {
+    return family == 1 ? MakeCompactMap(s, seed, info) : MakeMap(s, seed, info);
 }
 
 // Cells that MarkConnectedCells leaves unmarked although they have an owner,

@@ -3,7 +3,9 @@
 // owned cells are cut off from their city, and what the validity check says
 // at the end. Prints Markdown tables; the last line gives the peak memory.
 //
-//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2]
+//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1]
+//
+// Sizes index bench::kSizes, families bench::kFamilies.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -81,12 +83,12 @@ std::string FailedRules(const std::string& report) {
 int PlaceVillagesAvailable(const CGameMap& map) { return map.CheckCityAreas(nullptr, 1) == 1; }
 int VillageAreasAvailable(const CGameMap& map) { return map.CheckCityAreas(nullptr, 0) == 1; }
 
-SeedResult Measure(const bench::MapSize& size, int seed) {
+SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     SeedResult r;
     r.seed = seed;
     bench::CollectingSink sink;
     IMessageSink* previous = SetMessageSink(&sink);
-    auto map = bench::MakeMap(size, seed, &r.info);
+    auto map = bench::MakeFamilyMap(family, size, seed, &r.info);
 
     if (map->cityCount == map->maxCities) {
         Run(&r.cityAreas, *map, bench::RunCityAreas);
@@ -138,8 +140,9 @@ std::string Ms(const StepResult& s) {
     return buffer;
 }
 
-void PrintHeader(const bench::MapSize& size) {
-    std::printf("\n### %s, %d cities, %d villages\n\n", size.label, size.cities, size.villages);
+void PrintHeader(int family, const bench::MapSize& size) {
+    std::printf("\n### %s, %d cities, %d villages, %s land\n\n", size.label, size.cities, size.villages,
+                bench::kFamilies[family]);
     std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | detached "
                 "| Place Villages | ms | Village Areas | ms | detached at end | check | failed rules | "
                 "check ms |\n");
@@ -159,6 +162,7 @@ void PrintRow(const SeedResult& r) {
 
 struct Summary {
     const bench::MapSize* size = nullptr;
+    int family = 0;
     int runs = 0;
     int ok[4] = {};
     double ms[4] = {};  // sums over the successful runs
@@ -179,11 +183,11 @@ void Add(Summary* s, const SeedResult& r) {
 
 void PrintSummaries(const std::vector<Summary>& all) {
     std::printf("\n### Summary (successes out of runs; mean ms over the successful runs)\n\n");
-    std::printf("| size | runs | City Areas | Place Villages | Village Areas | Map Check Ok. | runs with detached "
+    std::printf("| size | land | runs | City Areas | Place Villages | Village Areas | Map Check Ok. | runs with detached "
                 "cells |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Summary& s : all) {
-        std::printf("| %s | %d |", s.size->label, s.runs);
+        std::printf("| %s | %s | %d |", s.size->label, bench::kFamilies[s.family], s.runs);
         for (int i = 0; i < 4; ++i) {
             if (s.ok[i])
                 std::printf(" %d (%.1f ms) |", s.ok[i], s.ms[i] / s.ok[i]);
@@ -194,45 +198,55 @@ void PrintSummaries(const std::vector<Summary>& all) {
     }
 }
 
+// "0,2" -> {0, 2}; every entry must lie in 0..count-1.
+bool ParseList(const char* p, int count, std::vector<int>* out) {
+    while (*p) {
+        const int k = std::atoi(p);
+        if (k < 0 || k >= count) {
+            std::fprintf(stderr, "index %d outside 0..%d\n", k, count - 1);
+            return false;
+        }
+        out->push_back(k);
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int seeds = 20, first = 1;
-    std::vector<int> sizes;
+    std::vector<int> sizes, families;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seeds") && i + 1 < argc) {
             seeds = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--first") && i + 1 < argc) {
             first = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
-            for (const char* p = argv[++i]; *p;) {
-                const int k = std::atoi(p);
-                if (k < 0 || k >= bench::kSizeCount) {
-                    std::fprintf(stderr, "size index %d outside 0..%d\n", k, bench::kSizeCount - 1);
-                    return 2;
-                }
-                sizes.push_back(k);
-                while (*p && *p != ',') ++p;
-                if (*p == ',') ++p;
-            }
+            if (!ParseList(argv[++i], bench::kSizeCount, &sizes)) return 2;
+        } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
+            if (!ParseList(argv[++i], 2, &families)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1]\n", argv[0]);
             return 2;
         }
     }
     if (sizes.empty())
         for (int k = 0; k < bench::kSizeCount; ++k) sizes.push_back(k);
+    if (families.empty()) families = {0, 1};
 
     std::vector<Summary> summaries;
-    for (int k : sizes) {
+    for (int k : sizes) for (int family : families) {
         const bench::MapSize& size = bench::kSizes[k];
         Summary summary;
         summary.size = &size;
-        PrintHeader(size);
+        summary.family = family;
+        PrintHeader(family, size);
         std::vector<std::string> notes;
         for (int seed = first; seed < first + seeds; ++seed) {
-            std::fprintf(stderr, "%s seed %d ...\n", size.label, seed);
-            const SeedResult r = Measure(size, seed);
+            std::fprintf(stderr, "%s %s seed %d ...\n", size.label, bench::kFamilies[family], seed);
+            const SeedResult r = Measure(family, size, seed);
             PrintRow(r);
             Add(&summary, r);
             for (const std::string& m : r.messages) notes.push_back("seed " + std::to_string(seed) + ": " + m);
