@@ -30,12 +30,14 @@ struct MapSize {
     int villages;
 };
 
-// The start-up map's size and two large ones; villages per city 3 and the
-// areas 21 and 10 as the New Map command fixes them.
+// The start-up map's size, two large ones, and one in between to show how
+// the costs grow; villages per city 3 and the areas 21 and 10 as the New Map
+// command fixes them.
 inline constexpr MapSize kSizes[] = {
     {"60x40", 60, 40, 24, 72},
     {"250x250", 250, 250, 400, 1200},
     {"1000x1000", 1000, 1000, 1000, 3000},
+    {"120x120", 120, 120, 100, 300},
 };
 inline constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
 

@@ -31,6 +31,8 @@ struct SeedResult {
     int seed = 0;
     bench::MapInfo info;
     StepResult cityAreas, placeVillages, villageAreas, check;
+    double allocationMs = 0;  // the City Areas command up to its first pass
+    int passes = 0;           // improvement and isolated-cell passes run
     int detachedAfterCityAreas = -1;
     int detachedAtEnd = -1;
     std::string failedRules;  // "" when the check passed
@@ -91,7 +93,25 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     auto map = bench::MakeFamilyMap(family, size, seed, &r.info);
 
     if (map->cityCount == map->maxCities) {
-        Run(&r.cityAreas, *map, bench::RunCityAreas);
+        // The command tells before each pass; the first call ends the
+        // allocation.
+        struct Clock {
+            std::chrono::steady_clock::time_point start;
+            SeedResult* r;
+        } clock{std::chrono::steady_clock::now(), &r};
+        auto onPhase = [](void* data, int) {
+            auto* c = static_cast<Clock*>(data);
+            if (c->r->passes++ == 0) c->r->allocationMs = MsSince(c->start);
+        };
+        Run(&r.cityAreas, *map, [&](CGameMap& m, std::string* error) {
+            CAreaCalculator calc(&m);
+            const char* text = nullptr;
+            clock.start = std::chrono::steady_clock::now();
+            const int ok = RunCityAreasCommand(calc, &text, nullptr, nullptr, onPhase, &clock);
+            if (!ok) *error = text ? text : "(no message)";
+            return ok;
+        });
+        if (r.passes == 0) r.allocationMs = r.cityAreas.ms;
     } else {
         r.cityAreas.ran = 1;
         r.cityAreas.error = "not available (cities missing)";
@@ -143,17 +163,17 @@ std::string Ms(const StepResult& s) {
 void PrintHeader(int family, const bench::MapSize& size) {
     std::printf("\n### %s, %d cities, %d villages, %s land\n\n", size.label, size.cities, size.villages,
                 bench::kFamilies[family]);
-    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | detached "
+    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | alloc ms | passes | detached "
                 "| Place Villages | ms | Village Areas | ms | detached at end | check | failed rules | "
                 "check ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintRow(const SeedResult& r) {
-    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
+    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %.1f | %d | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
                 r.seed, r.info.generated ? "ok" : "FAIL", r.info.generateMs, r.info.passable, r.info.mainLand,
                 r.info.citiesPlaced, r.info.fallbackCities, Cell(r.cityAreas).c_str(), Ms(r.cityAreas).c_str(),
-                r.detachedAfterCityAreas, Cell(r.placeVillages).c_str(), Ms(r.placeVillages).c_str(),
+                r.allocationMs, r.passes, r.detachedAfterCityAreas, Cell(r.placeVillages).c_str(), Ms(r.placeVillages).c_str(),
                 Cell(r.villageAreas).c_str(), Ms(r.villageAreas).c_str(), r.detachedAtEnd,
                 r.check.ok ? "Map Check Ok." : "Map Check Error.", r.failedRules.empty() ? "-" : r.failedRules.c_str(),
                 Ms(r.check).c_str());

@@ -23,12 +23,13 @@ struct Stages {
     std::string failure;                    // the first step's failure, if any
 };
 
-const Stages& StagesFor(int size) {
-    static std::array<std::unique_ptr<Stages>, bench::kSizeCount> cache;
-    std::unique_ptr<Stages>& s = cache[size];
+const Stages& StagesFor(const benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0)), family = static_cast<int>(state.range(1));
+    static std::array<std::unique_ptr<Stages>, 2 * bench::kSizeCount> cache;
+    std::unique_ptr<Stages>& s = cache[family * bench::kSizeCount + size];
     if (s) return *s;
     s = std::make_unique<Stages>();
-    s->fresh = bench::MakeMap(bench::kSizes[size], kSeed, &s->info);
+    s->fresh = bench::MakeFamilyMap(family, bench::kSizes[size], kSeed, &s->info);
     std::string error;
     auto next = bench::CloneMap(*s->fresh);
     if (!bench::RunCityAreas(*next, &error)) {
@@ -50,7 +51,7 @@ const Stages& StagesFor(int size) {
 }
 
 void Label(benchmark::State& state, const Stages& s) {
-    state.SetLabel(bench::kSizes[state.range(0)].label);
+    state.SetLabel(std::string(bench::kSizes[state.range(0)].label) + " " + bench::kFamilies[state.range(1)]);
     state.counters["cities"] = s.info.citiesPlaced;
     state.counters["land"] = s.info.passable;
 }
@@ -77,7 +78,7 @@ void TimeStep(benchmark::State& state, const CGameMap* input, const std::string&
 }
 
 void BM_Pipeline(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     auto work = bench::CloneMap(*s.fresh);
     std::string error;
@@ -95,32 +96,32 @@ void BM_Pipeline(benchmark::State& state) {
 }
 
 void BM_CityAreasCommand(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     TimeStep(state, s.fresh.get(), s.failure, bench::RunCityAreas);
 }
 
 // The allocation without the improvement passes, to tell their shares apart.
 void BM_CalcCityAreas(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     TimeStep(state, s.fresh.get(), s.failure, bench::RunCalcCityAreasOnly);
 }
 
 void BM_PlaceVillages(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     TimeStep(state, s.cityAreas.get(), s.failure, bench::RunPlaceVillages);
 }
 
 void BM_VillageAreas(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     TimeStep(state, s.villages.get(), s.failure, bench::RunVillageAreas);
 }
 
 void BM_CheckValidity(benchmark::State& state) {
-    const Stages& s = StagesFor(static_cast<int>(state.range(0)));
+    const Stages& s = StagesFor(state);
     Label(state, s);
     if (!s.villageAreas) {
         state.SkipWithError(("input state not reached: " + s.failure).c_str());
@@ -133,9 +134,11 @@ void BM_CheckValidity(benchmark::State& state) {
     }
 }
 
-// Argument: index into bench::kSizes.
+// Arguments: index into bench::kSizes, index into bench::kFamilies.
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int i = 0; i < bench::kSizeCount; ++i) b->Arg(i);
+    b->ArgNames({"size", "land"});
+    for (int family = 0; family < 2; ++family)
+        for (int i = 0; i < bench::kSizeCount; ++i) b->Args({i, family});
     b->Unit(benchmark::kMillisecond);
 }
 
