@@ -33,6 +33,7 @@ struct SeedResult {
     StepResult cityAreas, placeVillages, villageAreas, check;
     double allocationMs = 0;  // the City Areas command up to its first pass
     int passes = 0;           // improvement and isolated-cell passes run
+    int retries = 0;          // the allocation's last reported retry count
     int detachedAfterCityAreas = -1;
     int detachedAtEnd = -1;
     std::string failedRules;  // "" when the check passed
@@ -103,11 +104,17 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
             auto* c = static_cast<Clock*>(data);
             if (c->r->passes++ == 0) c->r->allocationMs = MsSince(c->start);
         };
+        // Until the first pass, the progress reports give the allocation's
+        // retries (restarts with a larger radius, cells beyond the main land).
+        auto onProgress = [](void* data, int first, int) {
+            auto* c = static_cast<Clock*>(data);
+            if (c->r->passes == 0) c->r->retries = first;
+        };
         Run(&r.cityAreas, *map, [&](CGameMap& m, std::string* error) {
             CAreaCalculator calc(&m);
             const char* text = nullptr;
             clock.start = std::chrono::steady_clock::now();
-            const int ok = RunCityAreasCommand(calc, &text, nullptr, nullptr, onPhase, &clock);
+            const int ok = RunCityAreasCommand(calc, &text, onProgress, &clock, onPhase, &clock);
             if (!ok) *error = text ? text : "(no message)";
             return ok;
         });
@@ -163,17 +170,17 @@ std::string Ms(const StepResult& s) {
 void PrintHeader(int family, const bench::MapSize& size) {
     std::printf("\n### %s, %d cities, %d villages, %s land\n\n", size.label, size.cities, size.villages,
                 bench::kFamilies[family]);
-    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | alloc ms | passes | detached "
+    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | alloc ms | retries | passes | detached "
                 "| Place Villages | ms | Village Areas | ms | detached at end | check | failed rules | "
                 "check ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintRow(const SeedResult& r) {
-    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %.1f | %d | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
+    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %.1f | %d | %d | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
                 r.seed, r.info.generated ? "ok" : "FAIL", r.info.generateMs, r.info.passable, r.info.mainLand,
                 r.info.citiesPlaced, r.info.fallbackCities, Cell(r.cityAreas).c_str(), Ms(r.cityAreas).c_str(),
-                r.allocationMs, r.passes, r.detachedAfterCityAreas, Cell(r.placeVillages).c_str(), Ms(r.placeVillages).c_str(),
+                r.allocationMs, r.retries, r.passes, r.detachedAfterCityAreas, Cell(r.placeVillages).c_str(), Ms(r.placeVillages).c_str(),
                 Cell(r.villageAreas).c_str(), Ms(r.villageAreas).c_str(), r.detachedAtEnd,
                 r.check.ok ? "Map Check Ok." : "Map Check Error.", r.failedRules.empty() ? "-" : r.failedRules.c_str(),
                 Ms(r.check).c_str());
