@@ -75,9 +75,12 @@ public:
         toward.assign(cities + 1, {});
         std::vector<std::vector<int>> reverse(cities + 1);
         globalLow = INT64_MAX;
+        if (static_cast<int>(scratch.size()) != cities + 1) scratch.assign(cities + 1, INT64_MAX);
+        std::vector<int> seen;
         for (int i = 1; i <= cities; ++i) {
             std::vector<std::pair<int, int64_t>>& e = toward[i];
             const CellQueue& q = queues[i];
+            seen.clear();
             for (int k = 0; k < q.size; ++k) {
                 const int32_t a = q.At(k);
                 const int64_t di = DistanceOr(calc, a, i, kMissing);
@@ -86,16 +89,15 @@ public:
                 for (int t = 0; t < list.count; ++t) {
                     const int j = list.entries[t].key;
                     if (j == i || j < 1 || j > cities) continue;
-                    e.push_back({j, list.entries[t].dist - di});
+                    if (scratch[j] == INT64_MAX) seen.push_back(j);
+                    scratch[j] = std::min(scratch[j], list.entries[t].dist - di);
                 }
             }
-            std::sort(e.begin(), e.end());
-            size_t w = 0;  // keep the smallest value per city
-            for (size_t r = 0; r < e.size(); ++r) {
-                if (w > 0 && e[w - 1].first == e[r].first) continue;
-                e[w++] = e[r];
+            std::sort(seen.begin(), seen.end());
+            for (int j : seen) {
+                e.push_back({j, scratch[j]});
+                scratch[j] = INT64_MAX;
             }
-            e.resize(w);
             for (const auto& [j, value] : e) {
                 reverse[j].push_back(i);
                 globalLow = std::min(globalLow, value);
@@ -132,6 +134,7 @@ public:
 
 private:
     std::vector<int64_t> own;  // min over queue i of kMissing - d_i(a)
+    std::vector<int64_t> scratch;
     std::vector<std::vector<std::pair<int, int64_t>>> toward;
     std::vector<std::vector<int>> partners;
     int64_t globalLow = INT64_MAX;
@@ -271,17 +274,21 @@ public:
         }
     }
 
-    // Floods city c again after its cells changed (cells: its cells now,
-    // and any that it lost).
+    // Floods city c again after its cells changed (cells: its cells now;
+    // lost: a cell that it gave away, refreshed with its new city).
     void Refresh(int c, const std::vector<int32_t>& cells, int32_t lost) {
+        before.clear();
         for (int32_t index : cells) {
             AreaNode& node = calc.nodes[index];
+            before.push_back(node.mark);
             if (node.component == calc.mainComponent) node.mark = 0;
         }
         if (c >= 1 && c < static_cast<int>(calc.cityStates.size()) && !calc.cityStates[c].absent)
             Flood(c);
-        for (int32_t index : cells) Update(index);
-        Update(lost);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if ((calc.nodes[cells[k]].mark != 0) != (before[k] != 0)) Update(cells[k]);
+        }
+        if (lost >= 0) Update(lost);
     }
 
     void Update(int32_t index) {
@@ -292,43 +299,62 @@ public:
     std::set<int32_t> unmarked;  // passable unmarked nodes, scan order
 
 private:
+    // For each main-land cell, the steps of the flood that lead to another
+    // main-land cell: side steps, and corner steps whose two flanking cells
+    // are impassable. They depend on the land alone.
+    void PrepareSteps() {
+        const int rows = calc.rows;
+        const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+        for (int k = 0; k < 8; ++k) offset[k] = offsets[k];
+        steps.assign(calc.nodes.size(), 0);
+        auto blocked = [&](int32_t i) { return calc.nodes[i].city < 0; };
+        for (int32_t index : PassableNodes(calc)) {
+            if (calc.nodes[index].component != calc.mainComponent) continue;
+            uint8_t m = 0;
+            for (int k = 0; k < 8; ++k) {
+                const int32_t n = index + offsets[k];
+                if (calc.nodes[n].city < 0 || calc.nodes[n].component != calc.mainComponent) continue;
+                const int dc = k < 3 ? -1 : (k > 4 ? 1 : 0);
+                const int dr = (k == 0 || k == 3 || k == 5) ? -1 : ((k == 2 || k == 4 || k == 7) ? 1 : 0);
+                if (dc != 0 && dr != 0 && !(blocked(index + dr) && blocked(index + dc * rows))) continue;
+                m |= static_cast<uint8_t>(1u << k);
+            }
+            steps[index] = m;
+        }
+    }
+
     void Flood(int c) {
         const ObjectState& s = calc.cityStates[c];
         if (!calc.InGrid(s.column, s.row)) return;
+        if (steps.size() != calc.nodes.size()) PrepareSteps();
         if (++generation == 0) {
             std::fill(stamp.begin(), stamp.end(), 0);
             generation = 1;
         }
-        const int rows = calc.rows;
-        auto blocked = [&](int col, int row) {
-            return !calc.InGrid(col, row) || calc.Node(col, row).city < 0;
-        };
         const int32_t start = calc.NodeIndex(s.column, s.row);
         calc.nodes[start].mark = 1;
         stamp[start] = generation;
         queue.clear();
         queue.push_back(start);
         for (size_t head = 0; head < queue.size(); ++head) {
-            const int col = queue[head] / rows, row = queue[head] % rows;
-            for (int dc = -1; dc <= 1; ++dc) {
-                for (int dr = -1; dr <= 1; ++dr) {
-                    if (dc == 0 && dr == 0) continue;
-                    const int nc = col + dc, nr = row + dr;
-                    if (!calc.InGrid(nc, nr)) continue;
-                    if (dc != 0 && dr != 0 && !(blocked(col, nr) && blocked(nc, row))) continue;
-                    const int32_t index = calc.NodeIndex(nc, nr);
-                    AreaNode& node = calc.nodes[index];
-                    if (node.city <= 0 || node.city != c) continue;
-                    if (stamp[index] == generation || node.component != calc.mainComponent) continue;
-                    stamp[index] = generation;
-                    node.mark = 1;
-                    queue.push_back(index);
-                }
+            const int32_t from = queue[head];
+            const uint8_t m = steps[from];
+            for (int k = 0; k < 8; ++k) {
+                if (!(m & (1u << k))) continue;
+                const int32_t index = from + offset[k];
+                AreaNode& node = calc.nodes[index];
+                if (node.city != c || stamp[index] == generation) continue;
+                stamp[index] = generation;
+                node.mark = 1;
+                queue.push_back(index);
             }
         }
     }
 
     CAreaCalculator& calc;
+    std::vector<uint8_t> steps;
+    int32_t offset[8] = {};
+    std::vector<uint8_t> before;
     std::vector<uint32_t> stamp;
     uint32_t generation = 0;
     std::vector<int32_t> queue;
@@ -384,25 +410,31 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             const int32_t a = queue[front++];
             const int o = nodes[a].city;
             const int ca = a / rows, ra = a % rows;
-            std::set<std::tuple<int, int, int>> owners;
+            // Unowned cells have no distances and a city's own cell has 0:
+            // neither can ever trade, so their search is skipped.
+            if (o <= 0) continue;
+            const int d0 = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            if (d0 == 0) continue;
+            // The owners of the marked side neighbours, ascending as the
+            // ordered set of (owner, column, row) gives them.
+            int owners[4];
+            int ownerCount = 0;
             static const int side[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
             for (const auto& sd : side) {
                 const int nc = ca + sd[0], nr = ra + sd[1];
                 if (!InGrid(nc, nr)) continue;
                 const AreaNode& n = Node(nc, nr);
-                if (n.city != -1 && n.mark) owners.insert({n.city, nc, nr});
+                if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
             }
-            if (owners.empty()) continue;
-            const int d0 = static_cast<int>(DistanceOr(*this, a, o, kMissing));
-            // Unowned cells have no distances and a city's own cell has 0:
-            // neither can ever trade, so their search is skipped.
-            if (o <= 0 || d0 == 0) continue;
+            std::sort(owners, owners + ownerCount);
+            // A repeated owner finds nothing new: the search keeps the
+            // first of equal distances.
+            ownerCount = static_cast<int>(std::unique(owners, owners + ownerCount) - owners);
             int best = kMissing;
             int32_t candidate = -1;
             int candidateCity = 0;
-            for (const auto& [owner, oc, orow] : owners) {
-                (void)oc;
-                (void)orow;
+            for (int k = 0; k < ownerCount; ++k) {
+                const int owner = owners[k];
                 if (owner < 1 || owner > cities) continue;
                 const ObjectState& bs = cityStates[owner];
                 const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
