@@ -56,8 +56,15 @@ void Label(benchmark::State& state, const Stages& s) {
     state.counters["land"] = s.info.passable;
 }
 
-// Runs `step` on a copy of `input`, timing only the step; stops with the
-// step's message when it fails.
+// A failing step is timed all the same (the wait for its message is a cost
+// too); the failure shows in the label and the "failed" counter.
+void MarkFailed(benchmark::State& state, const std::string& error) {
+    state.counters["failed"] = 1;
+    state.SetLabel(std::string(bench::kSizes[state.range(0)].label) + " " + bench::kFamilies[state.range(1)] +
+                   " FAILED: " + error);
+}
+
+// Runs `step` on a copy of `input`, timing only the step.
 template <typename Step>
 void TimeStep(benchmark::State& state, const CGameMap* input, const std::string& missing, Step step) {
     if (!input) {
@@ -66,15 +73,14 @@ void TimeStep(benchmark::State& state, const CGameMap* input, const std::string&
     }
     auto work = bench::CloneMap(*input);
     std::string error;
+    int failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::CopyMapState(*input, *work);
         state.ResumeTiming();
-        if (!step(*work, &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        if (!step(*work, &error)) failed = 1;
     }
+    if (failed) MarkFailed(state, error);
 }
 
 void BM_Pipeline(benchmark::State& state) {
@@ -82,17 +88,19 @@ void BM_Pipeline(benchmark::State& state) {
     Label(state, s);
     auto work = bench::CloneMap(*s.fresh);
     std::string error;
+    int failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::CopyMapState(*s.fresh, *work);
         state.ResumeTiming();
+        // The editor offers no later command once one fails; the check runs
+        // in any case, as a designer would run it.
         if (!bench::RunCityAreas(*work, &error) || !bench::RunPlaceVillages(*work, &error) ||
-            !bench::RunVillageAreas(*work, &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+            !bench::RunVillageAreas(*work, &error))
+            failed = 1;
         benchmark::DoNotOptimize(work->CheckValidity(nullptr));
     }
+    if (failed) MarkFailed(state, error);
 }
 
 void BM_CityAreasCommand(benchmark::State& state) {
@@ -120,17 +128,22 @@ void BM_VillageAreas(benchmark::State& state) {
     TimeStep(state, s.villages.get(), s.failure, bench::RunVillageAreas);
 }
 
+// On the finished map, or on the last state reached (the check's cost
+// hardly depends on what it finds); the label names a partial state.
 void BM_CheckValidity(benchmark::State& state) {
     const Stages& s = StagesFor(state);
     Label(state, s);
-    if (!s.villageAreas) {
-        state.SkipWithError(("input state not reached: " + s.failure).c_str());
-        return;
-    }
+    const CGameMap* input = s.villageAreas ? s.villageAreas.get()
+                            : s.villages   ? s.villages.get()
+                            : s.cityAreas  ? s.cityAreas.get()
+                                           : s.fresh.get();
+    if (input != s.villageAreas.get())
+        state.SetLabel(std::string(bench::kSizes[state.range(0)].label) + " " + bench::kFamilies[state.range(1)] +
+                       " (partial map: " + s.failure + ")");
     std::string report;
     for (auto _ : state) {
         report.clear();
-        benchmark::DoNotOptimize(s.villageAreas->CheckValidity(&report));
+        benchmark::DoNotOptimize(input->CheckValidity(&report));
     }
 }
 
