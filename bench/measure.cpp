@@ -3,7 +3,7 @@
 // owned cells are cut off from their city, and what the validity check says
 // at the end. Prints Markdown tables; the last line gives the peak memory.
 //
-//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1]
+//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1] [--trace]
 //
 // Sizes index bench::kSizes, families bench::kFamilies.
 #include <sys/resource.h>
@@ -39,6 +39,10 @@ struct SeedResult {
     std::string failedRules;  // "" when the check passed
     std::vector<std::string> messages;
 };
+
+// --trace: the long computations tell their progress on standard error
+// every ten seconds.
+bool g_trace = false;
 
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -99,6 +103,7 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
         struct Clock {
             std::chrono::steady_clock::time_point start;
             SeedResult* r;
+            double lastTrace = 0;
         } clock{std::chrono::steady_clock::now(), &r};
         auto onPhase = [](void* data, int) {
             auto* c = static_cast<Clock*>(data);
@@ -106,9 +111,18 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
         };
         // Until the first pass, the progress reports give the allocation's
         // retries (restarts with a larger radius, cells beyond the main land).
-        auto onProgress = [](void* data, int first, int) {
+        auto onProgress = [](void* data, int first, int second) {
             auto* c = static_cast<Clock*>(data);
             if (c->r->passes == 0) c->r->retries = first;
+            if (!g_trace) return;
+            const double ms = MsSince(c->start);
+            if (ms - c->lastTrace < 10000) return;
+            c->lastTrace = ms;
+            if (c->r->passes == 0)
+                std::fprintf(stderr, "  %.0f s: allocation, %d retries, %d%% of the cells assigned\n", ms / 1000,
+                             first, second);
+            else
+                std::fprintf(stderr, "  %.0f s: pass %d (%d, %d)\n", ms / 1000, c->r->passes, first, second);
         };
         Run(&r.cityAreas, *map, [&](CGameMap& m, std::string* error) {
             CAreaCalculator calc(&m);
@@ -252,10 +266,12 @@ int main(int argc, char** argv) {
             first = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
             if (!ParseList(argv[++i], bench::kSizeCount, &sizes)) return 2;
+        } else if (!std::strcmp(argv[i], "--trace")) {
+            g_trace = true;
         } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
             if (!ParseList(argv[++i], 2, &families)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1] [--trace]\n", argv[0]);
             return 2;
         }
     }
