@@ -244,10 +244,48 @@ inline std::unique_ptr<CGameMap> MakeCompactMap(const MapSize& s, int seed, MapI
     return map;
 }
 
-// Map families: 0 generated land (MakeMap), 1 one block of land (MakeCompactMap).
-inline constexpr const char* kFamilies[] = {"generated", "compact"};
+// Land in tiles of 3 columns by 17 rows, one city in the middle of each
+// with the whole tile as its dominion, laid out directly instead of
+// computed: the map state that the City Areas command should leave, at any
+// size, for the commands after it. The seed plays no part.
+inline std::unique_ptr<CGameMap> MakeTiledMap(const MapSize& s, int, MapInfo* info) {
+    constexpr int kTileColumns = 3, kTileRows = 17;
+    auto map = NewEmptyMap(s);
+    const int tilesDown = std::max(1, std::min((map->rows - 4) / kTileRows, map->maxCities));
+    const int tilesAcross = (map->maxCities + tilesDown - 1) / tilesDown;
+    const int x0 = map->left + 2, y0 = map->top - 2;
+    for (int x = map->left + 1; x < map->right; ++x)
+        for (int y = map->bottom + 1; y < map->top; ++y) map->CellAt(x, y).code = kSea;
+    int tiles = 0;
+    for (int a = 0; a < tilesAcross; ++a)
+        for (int b = 0; b < tilesDown && tiles < map->maxCities; ++b, ++tiles)
+            for (int i = 0; i < kTileColumns; ++i)
+                for (int j = 0; j < kTileRows; ++j)
+                    if (map->IsInside(x0 + a * kTileColumns + i, y0 - b * kTileRows - j))
+                        map->CellAt(x0 + a * kTileColumns + i, y0 - b * kTileRows - j).code = kLand;
+    info->generated = map->FixTransitions(map->left, map->bottom, map->right, map->top);
+    for (int t = 0; t < tiles; ++t) {
+        const int a = t / tilesDown, b = t % tilesDown;
+        const int cx = x0 + a * kTileColumns + 1, cy = y0 - b * kTileRows - kTileRows / 2;
+        if (!map->IsInside(cx, cy) || map->SetCellCode(cx, cy, kCity) != 1 || !map->IsCity(cx, cy)) continue;
+        map->SelectObject(cx, cy);
+        for (int i = 0; i < kTileColumns; ++i)
+            for (int j = 0; j < kTileRows; ++j) map->AssignCell(x0 + a * kTileColumns + i, y0 - b * kTileRows - j);
+    }
+    map->ClearSelection();
+    info->passable = info->mainLand = map->CountPassable();
+    info->citiesPlaced = map->cityCount;
+    return map;
+}
+
+// Map families: 0 generated land (MakeMap), 1 one block of land
+// (MakeCompactMap), 2 tiles with their city areas laid out (MakeTiledMap).
+inline constexpr const char* kFamilies[] = {"generated", "compact", "tiled"};
+inline constexpr int kFamilyCount = 3;
+inline constexpr int kTiledFamily = 2;
 
 inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int seed, MapInfo* info) {
+    if (family == kTiledFamily) return MakeTiledMap(s, seed, info);
     return family == 1 ? MakeCompactMap(s, seed, info) : MakeMap(s, seed, info);
 }
 

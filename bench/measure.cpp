@@ -3,7 +3,7 @@
 // owned cells are cut off from their city, and what the validity check says
 // at the end. Prints Markdown tables; the last line gives the peak memory.
 //
-//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1] [--trace]
+//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2] [--trace]
 //
 // Sizes index bench::kSizes, families bench::kFamilies.
 #include <sys/resource.h>
@@ -97,7 +97,12 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     IMessageSink* previous = SetMessageSink(&sink);
     auto map = bench::MakeFamilyMap(family, size, seed, &r.info);
 
-    if (map->cityCount == map->maxCities) {
+    if (family == bench::kTiledFamily) {
+        // Laid out with the map: nothing to run.
+        r.cityAreas.ran = 1;
+        r.cityAreas.ok = 1;
+        r.cityAreas.error = "laid out";
+    } else if (map->cityCount == map->maxCities) {
         // The command tells before each pass; the first call ends the
         // allocation.
         struct Clock {
@@ -167,7 +172,7 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
 
 std::string Cell(const StepResult& s) {
     if (!s.ran) return "-";
-    if (s.ok) return "ok";
+    if (s.ok) return s.error.empty() ? "ok" : s.error;
     std::string text = s.error;
     for (char& c : text)
         if (c == '\r' || c == '\n' || c == '|') c = ' ';
@@ -175,7 +180,7 @@ std::string Cell(const StepResult& s) {
 }
 
 std::string Ms(const StepResult& s) {
-    if (!s.ran || (!s.ok && s.ms == 0)) return "-";
+    if (!s.ran || s.ms == 0) return "-";
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", s.ms);
     return buffer;
@@ -269,15 +274,16 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--trace")) {
             g_trace = true;
         } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
-            if (!ParseList(argv[++i], 2, &families)) return 2;
+            if (!ParseList(argv[++i], bench::kFamilyCount, &families)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1] [--trace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2] [--trace]\n", argv[0]);
             return 2;
         }
     }
     if (sizes.empty())
         for (int k = 0; k < bench::kSizeCount; ++k) sizes.push_back(k);
-    if (families.empty()) families = {0, 1};
+    if (families.empty())
+        for (int f = 0; f < bench::kFamilyCount; ++f) families.push_back(f);
 
     std::vector<Summary> summaries;
     for (int k : sizes) for (int family : families) {

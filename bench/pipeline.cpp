@@ -25,14 +25,15 @@ struct Stages {
 
 const Stages& StagesFor(const benchmark::State& state) {
     const int size = static_cast<int>(state.range(0)), family = static_cast<int>(state.range(1));
-    static std::array<std::unique_ptr<Stages>, 2 * bench::kSizeCount> cache;
+    static std::array<std::unique_ptr<Stages>, bench::kFamilyCount * bench::kSizeCount> cache;
     std::unique_ptr<Stages>& s = cache[family * bench::kSizeCount + size];
     if (s) return *s;
     s = std::make_unique<Stages>();
     s->fresh = bench::MakeFamilyMap(family, bench::kSizes[size], kSeed, &s->info);
     std::string error;
     auto next = bench::CloneMap(*s->fresh);
-    if (!bench::RunCityAreas(*next, &error)) {
+    // The tiled maps come with their city areas laid out.
+    if (family != bench::kTiledFamily && !bench::RunCityAreas(*next, &error)) {
         s->failure = "City Areas: " + error;
         return *s;
     }
@@ -84,6 +85,10 @@ void TimeStep(benchmark::State& state, const CGameMap* input, const std::string&
 }
 
 void BM_Pipeline(benchmark::State& state) {
+    if (state.range(1) == bench::kTiledFamily) {
+        state.SkipWithError("the tiled maps' city areas are laid out, not computed");
+        return;
+    }
     const Stages& s = StagesFor(state);
     Label(state, s);
     auto work = bench::CloneMap(*s.fresh);
@@ -109,6 +114,9 @@ void BM_CityAreasCommand(benchmark::State& state) {
     TimeStep(state, s.fresh.get(), s.failure, bench::RunCityAreas);
 }
 
+// On the tiled maps: the City Areas command on land whose cities sit evenly
+// spaced (their laid-out areas are recomputed).
+//
 // The allocation without the improvement passes, to tell their shares apart.
 void BM_CalcCityAreas(benchmark::State& state) {
     const Stages& s = StagesFor(state);
@@ -150,7 +158,7 @@ void BM_CheckValidity(benchmark::State& state) {
 // Arguments: index into bench::kSizes, index into bench::kFamilies.
 void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "land"});
-    for (int family = 0; family < 2; ++family)
+    for (int family = 0; family < bench::kFamilyCount; ++family)
         for (int i = 0; i < bench::kSizeCount; ++i) b->Args({i, family});
     b->Unit(benchmark::kMillisecond);
 }
