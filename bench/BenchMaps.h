@@ -247,10 +247,12 @@ inline std::unique_ptr<CGameMap> MakeCompactMap(const MapSize& s, int seed, MapI
 // Land in tiles of 3 columns by 17 rows, one city in the middle of each
 // with the whole tile as its dominion, laid out directly instead of
 // computed: the map state that the City Areas command should leave, at any
-// size, for the commands after it. The seed plays no part.
-inline std::unique_ptr<CGameMap> MakeTiledMap(const MapSize& s, int, MapInfo* info) {
+// size, for the commands after it. The seed only seeds the random numbers
+// (the improvement passes draw from them).
+inline std::unique_ptr<CGameMap> MakeTiledMap(const MapSize& s, int seed, MapInfo* info) {
     constexpr int kTileColumns = 3, kTileRows = 17;
     auto map = NewEmptyMap(s);
+    SeedRandom(static_cast<double>(seed));
     const int tilesDown = std::max(1, std::min((map->rows - 4) / kTileRows, map->maxCities));
     const int tilesAcross = (map->maxCities + tilesDown - 1) / tilesDown;
     const int x0 = map->left + 2, y0 = map->top - 2;
@@ -279,13 +281,20 @@ inline std::unique_ptr<CGameMap> MakeTiledMap(const MapSize& s, int, MapInfo* in
 }
 
 // Map families: 0 generated land (MakeMap), 1 one block of land
-// (MakeCompactMap), 2 tiles with their city areas laid out (MakeTiledMap).
-inline constexpr const char* kFamilies[] = {"generated", "compact", "tiled"};
-inline constexpr int kFamilyCount = 3;
+// (MakeCompactMap), 2 tiles with their city areas laid out (MakeTiledMap),
+// 3 the same tiles and cities without areas, for the City Areas command to
+// compute.
+inline constexpr const char* kFamilies[] = {"generated", "compact", "tiled", "tiled-computed"};
+inline constexpr int kFamilyCount = 4;
 inline constexpr int kTiledFamily = 2;
 
 inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int seed, MapInfo* info) {
     if (family == kTiledFamily) return MakeTiledMap(s, seed, info);
+    if (family == 3) {
+        auto map = MakeTiledMap(s, seed, info);
+        map->RemoveAllAreas();
+        return map;
+    }
     return family == 1 ? MakeCompactMap(s, seed, info) : MakeMap(s, seed, info);
 }
 

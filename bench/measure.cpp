@@ -3,7 +3,7 @@
 // owned cells are cut off from their city, and what the validity check says
 // at the end. Prints Markdown tables; the last line gives the peak memory.
 //
-//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2] [--trace]
+//   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2,3] [--trace]
 //
 // Sizes index bench::kSizes, families bench::kFamilies.
 #include <sys/resource.h>
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
             if (!ParseList(argv[++i], bench::kFamilyCount, &families)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2] [--trace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2,3] [--trace]\n", argv[0]);
             return 2;
         }
     }
