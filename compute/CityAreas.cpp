@@ -48,7 +48,16 @@ public:
     void Set(int i, int32_t v) {
         int k = i + size;
         t[k] = v;
-        for (k >>= 1; k >= 1; k >>= 1) t[k] = std::min(t[2 * k], t[2 * k + 1]);
+        for (k >>= 1; k >= 1; k >>= 1) {
+            const int32_t m = std::min(t[2 * k], t[2 * k + 1]);
+            if (t[k] == m) break;  // the minima above stay as they are
+            t[k] = m;
+        }
+    }
+    // Leaves written without their minima; Rebuild then makes them all.
+    void SetLeaf(int i, int32_t v) { t[i + size] = v; }
+    void Rebuild() {
+        for (int k = size - 1; k >= 1; --k) t[k] = std::min(t[2 * k], t[2 * k + 1]);
     }
     int32_t Min() const { return t[1]; }
     int FindFirst(int lo, int hi, int32_t limit) const {
@@ -203,6 +212,7 @@ private:
     std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
     std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
     CMinTree openTree, scoreTree;
+    bool building = false;
     int head = 0;
     int alive = 0;
 };
@@ -223,10 +233,14 @@ void CCityGrowth::Build() {
     for (auto& w : watchers) w.clear();
     openTree.Reset(n);
     scoreTree.Reset(n);
+    building = true;
     for (int pos = 0; pos < n; ++pos) {
         posOf[cell[pos]] = pos;
         Refresh(pos);
     }
+    building = false;
+    openTree.Rebuild();
+    scoreTree.Rebuild();
     head = 0;
     alive = n;
 }
@@ -235,7 +249,8 @@ void CCityGrowth::Refresh(int pos) {
     const int32_t index = cell[pos];
     const OpenPair open = FirstTwoOpen(calc, calc.nodes[index].candidates);
     openSeen[pos] = open.seen;
-    openTree.Set(pos, open.seen);
+    if (building) openTree.SetLeaf(pos, open.seen);
+    else openTree.Set(pos, open.seen);
     if (open.k1 != firstKey[pos] && open.k1 > 0 && open.k1 < static_cast<int>(watchers.size()))
         watchers[open.k1].push_back(pos);
     if (open.k2 != secondKey[pos] && open.k2 > 0 && open.k2 < static_cast<int>(watchers.size()))
@@ -248,7 +263,8 @@ void CCityGrowth::Refresh(int pos) {
         const int v = calc.OwnedNeighbours(open.k1, index / calc.rows, index % calc.rows);
         score[pos] = 2 * open.d1 - 150 * v - open.d2;
     }
-    scoreTree.Set(pos, score[pos]);
+    if (building) scoreTree.SetLeaf(pos, score[pos]);
+    else scoreTree.Set(pos, score[pos]);
 }
 
 void CCityGrowth::Remove(int pos) {

@@ -158,6 +158,7 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
     const std::vector<int32_t>& passable = PassableNodes(*this);
 
     std::vector<CellQueue> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
+    std::vector<int64_t> distI(nodes.size()), distJ(nodes.size());
     CPairBounds bounds;
     int iteration = 0, swaps = 0;
     bool swapped = true;
@@ -178,16 +179,24 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
         }
         bounds.Build(*this, queues);
 
+        // Cells of the queues are playable, so their side neighbours lie in
+        // the grid; a neighbour owned by c (c > 0) is passable.
+        auto owned = [&](int c, int32_t index) {
+            return (nodes[index - rows].city == c) + (nodes[index + rows].city == c) +
+                   (nodes[index - 1].city == c) + (nodes[index + 1].city == c);
+        };
         auto tryPair = [&](int i, int j) {
             CellQueue& qi = queues[i];
             CellQueue& qj = queues[j];
             if (qi.size == 0 || qj.size == 0) return;
-            // Lowest d_i(b) - d_j(b) over queue j as it stands now.
+            // The distances of queue j's cells to both cities, and the lowest
+            // d_i(b) - d_j(b) over the queue as it stands now.
             int64_t lowB = INT64_MAX;
             for (int k = 0; k < qj.size; ++k) {
                 const int32_t b = qj.At(k);
-                lowB = std::min(lowB, DistanceOr(*this, b, i, kMissing) -
-                                          DistanceOr(*this, b, j, kMissing));
+                distI[b] = DistanceOr(*this, b, i, kMissing);
+                distJ[b] = DistanceOr(*this, b, j, kMissing);
+                lowB = std::min(lowB, distI[b] - distJ[b]);
             }
             const int k = qi.size, m = qj.size;
             for (int t = 0; t < k; ++t) {
@@ -197,16 +206,21 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                 // When no b of this queue can meet any rule with this a,
                 // trying them all only rotates queue j.
                 if (dja - dia + lowB < 100) {
-                    const int ca = a / rows, ra = a % rows;
+                    // a's own counts stay as they are until it swaps.
+                    const int aI = owned(i, a), aJ = owned(j, a);
                     bool done = false;
                     for (int u = 0; u < m && qj.size > 0; ++u) {
                         const int32_t b = qj.Pop();
-                        const int cb = b / rows, rb = b % rows;
-                        const int64_t beforeN = OwnedNeighbours(i, ca, ra) + OwnedNeighbours(j, cb, rb);
-                        const int64_t beforeD = dia + DistanceOr(*this, b, j, kMissing);
-                        int64_t afterN = OwnedNeighbours(i, cb, rb) + OwnedNeighbours(j, ca, ra);
+                        const int64_t beforeD = dia + distJ[b];
+                        const int64_t afterD = dja + distI[b];
+                        // Every rule needs after_d < before_d + 100.
+                        if (afterD >= beforeD + 100) {
+                            qj.Push(b);
+                            continue;
+                        }
+                        const int64_t beforeN = aI + owned(j, b);
+                        int64_t afterN = owned(i, b) + aJ;
                         if (SideNeighbours(*this, a, b)) afterN -= 2;
-                        const int64_t afterD = dja + DistanceOr(*this, b, i, kMissing);
                         const bool swap = (afterN > beforeN && afterD <= beforeD) ||
                                           (afterN >= beforeN && afterD < beforeD) ||
                                           (afterD <= beforeD - 110) ||
@@ -214,8 +228,8 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                         if (swap) {
                             if (progress) progress(userData, iteration, swaps);
                             ++swaps;
-                            SetCellCity(i, cb, rb);
-                            SetCellCity(j, ca, ra);
+                            SetCellCity(i, b / rows, b % rows);
+                            SetCellCity(j, a / rows, a % rows);
                             swapped = true;
                             done = true;
                             break;
@@ -251,6 +265,37 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
 
 namespace {
 
+// A set of node indices as a bitmap with a summary bitmap over its words:
+// the first k members in scan order come out without walking empty words.
+class CIndexSet {
+public:
+    void Reset(size_t n) {
+        bits.assign((n + 63) / 64, 0);
+        summary.assign((bits.size() + 63) / 64, 0);
+    }
+    void Insert(int32_t i) {
+        bits[i >> 6] |= uint64_t{1} << (i & 63);
+        summary[i >> 12] |= uint64_t{1} << ((i >> 6) & 63);
+    }
+    void Erase(int32_t i) {
+        uint64_t& w = bits[i >> 6];
+        w &= ~(uint64_t{1} << (i & 63));
+        if (!w) summary[i >> 12] &= ~(uint64_t{1} << ((i >> 6) & 63));
+    }
+    void First(size_t k, std::vector<int32_t>& out) const {
+        for (size_t s = 0; s < summary.size() && out.size() < k; ++s) {
+            for (uint64_t sw = summary[s]; sw && out.size() < k; sw &= sw - 1) {
+                const size_t word = s * 64 + static_cast<size_t>(__builtin_ctzll(sw));
+                for (uint64_t w = bits[word]; w && out.size() < k; w &= w - 1)
+                    out.push_back(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w))));
+            }
+        }
+    }
+
+private:
+    std::vector<uint64_t> bits, summary;
+};
+
 // The marks of MarkConnectedCells, kept up to date city by city: a city's
 // flood depends only on its own cells (and on which cells are passable), so
 // after a trade only the two cities involved are flooded again.
@@ -260,7 +305,7 @@ public:
 
     void BuildAll(const std::vector<std::vector<int32_t>>& cityCells) {
         if (stamp.size() != calc.nodes.size()) stamp.assign(calc.nodes.size(), 0);
-        unmarked.clear();
+        unmarked.Reset(calc.nodes.size());
         for (int32_t index : PassableNodes(calc)) {
             AreaNode& node = calc.nodes[index];
             node.mark = node.component != calc.mainComponent ? 1 : 0;
@@ -270,7 +315,7 @@ public:
         }
         (void)cityCells;
         for (int32_t index : PassableNodes(calc)) {
-            if (!calc.nodes[index].mark) unmarked.insert(index);
+            if (!calc.nodes[index].mark) unmarked.Insert(index);
         }
     }
 
@@ -291,12 +336,84 @@ public:
         if (lost >= 0) Update(lost);
     }
 
-    void Update(int32_t index) {
-        if (calc.nodes[index].mark) unmarked.erase(index);
-        else unmarked.insert(index);
+    // Whether city c's flood stays connected without `cell` (a member that
+    // c has just given away): the flooded cells of c around it must hang
+    // together through each other, so that every path through it has a way
+    // round it.
+    bool RemovalKeepsFlood(int c, int32_t cell) {
+        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        int32_t ring[8];
+        int ringCount = 0;
+        uint8_t direct = 0;  // ring members that a step from cell reaches
+        for (int k = 0; k < 8; ++k) {
+            const int32_t n = cell + offset[k];
+            const AreaNode& node = calc.nodes[n];
+            if (node.city != c || !node.mark || node.component != calc.mainComponent) continue;
+            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << ringCount);
+            ring[ringCount++] = n;
+        }
+        if (!direct) return true;
+        // Walk the ring members' steps among themselves from one direct one.
+        uint8_t seen = static_cast<uint8_t>(direct & -direct);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int p = 0; p < ringCount; ++p) {
+                if (!(seen & (1u << p))) continue;
+                for (int k = 0; k < 8; ++k) {
+                    if (!(steps[ring[p]] & (1u << k))) continue;
+                    const int32_t n = ring[p] + offset[k];
+                    for (int q = 0; q < ringCount; ++q) {
+                        if (ring[q] == n && !(seen & (1u << q))) {
+                            seen |= static_cast<uint8_t>(1u << q);
+                            grew = true;
+                        }
+                    }
+                }
+            }
+        }
+        return (direct & ~seen) == 0;
     }
 
-    std::set<int32_t> unmarked;  // passable unmarked nodes, scan order
+    // City c took the main-land cell `cell` and lost none of its flood: the
+    // flood grows by what cell joins to it, if it touches it at all.
+    void Expand(int c, int32_t cell) {
+        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        AreaNode& start = calc.nodes[cell];
+        start.mark = 0;
+        bool touches = false;
+        for (int k = 0; k < 8 && !touches; ++k) {
+            if (!(steps[cell] & (1u << k))) continue;
+            const AreaNode& n = calc.nodes[cell + offset[k]];
+            touches = n.city == c && n.mark;
+        }
+        if (!touches) {
+            Update(cell);
+            return;
+        }
+        start.mark = 1;
+        Update(cell);
+        queue.clear();
+        queue.push_back(cell);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int32_t from = queue[head];
+            for (int k = 0; k < 8; ++k) {
+                if (!(steps[from] & (1u << k))) continue;
+                const int32_t index = from + offset[k];
+                AreaNode& node = calc.nodes[index];
+                if (node.city != c || node.mark) continue;
+                node.mark = 1;
+                Update(index);
+                queue.push_back(index);
+            }
+        }
+    }
+
+    void Update(int32_t index) {
+        if (calc.nodes[index].mark) unmarked.Erase(index);
+        else unmarked.Insert(index);
+    }
+
+    CIndexSet unmarked;  // passable unmarked nodes
 
 private:
     // For each main-land cell, the steps of the flood that lead to another
@@ -384,6 +501,15 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     CConnectedMarks marks(*this);
     marks.BuildAll(cityCells);
 
+    struct BestCell {
+        int to = 0;
+        uint32_t version = 0;
+        int best = 0;
+        int32_t cell = -1;
+    };
+    std::vector<std::vector<BestCell>> bestOf(cityCells.size());
+    std::vector<uint32_t> version(cityCells.size(), 1);
+
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
@@ -391,15 +517,25 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     for (;;) {
         ++iteration;
         if (changed[0] || changed[1]) {
-            for (int k = 0; k < 2; ++k) {
-                const int c = changed[k];
-                static const std::vector<int32_t> kNoCells;
-                marks.Refresh(c, c >= 1 && c <= cities ? cityCells[c] : kNoCells, lost[k]);
+            // City o gave away a cell outside its flood and took one: its
+            // flood can only grow, from that cell. City B took a cell next to
+            // its flood and gave one of its flood away; unless that cell held
+            // its flood together, the flood only loses it and grows from a.
+            if (changed[0] != changed[1]) {
+                nodes[lost[1]].mark = 0;  // not part of B's flood before
+                if (marks.RemovalKeepsFlood(changed[1], lost[0])) {
+                    marks.Expand(changed[1], lost[1]);
+                } else {
+                    marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
+                }
+                marks.Expand(changed[0], lost[0]);
+            } else {
+                marks.Refresh(changed[0], cityCells[changed[0]], lost[0]);
+                marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
             }
         }
         queue.clear();
-        for (auto it = marks.unmarked.begin(); it != marks.unmarked.end() && queue.size() < 100; ++it)
-            queue.push_back(*it);
+        marks.unmarked.First(100, queue);
         if (queue.empty()) return 1;
 
         bool traded = false;
@@ -426,7 +562,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 const AreaNode& n = Node(nc, nr);
                 if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
             }
-            std::sort(owners, owners + ownerCount);
+            for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
+                for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
             // first of equal distances.
             ownerCount = static_cast<int>(std::unique(owners, owners + ownerCount) - owners);
@@ -436,17 +573,37 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int k = 0; k < ownerCount; ++k) {
                 const int owner = owners[k];
                 if (owner < 1 || owner > cities) continue;
-                const ObjectState& bs = cityStates[owner];
-                const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
-                for (int32_t index : cityCells[owner]) {
-                    const AreaNode& n = nodes[index];
-                    if (!n.mark || n.component != mainComponent || index == own) continue;
-                    const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
-                    if (d < best) {
-                        best = d;
-                        candidate = index;
-                        candidateCity = owner;
+                // B's nearest cell to o, the first in scan order among equals;
+                // it changes only when B's cells or marks do.
+                BestCell* found = nullptr;
+                for (BestCell& e : bestOf[owner]) {
+                    if (e.to == o) found = &e;
+                }
+                if (!found || found->version != version[owner]) {
+                    if (!found) {
+                        bestOf[owner].push_back({});
+                        found = &bestOf[owner].back();
                     }
+                    found->to = o;
+                    found->version = version[owner];
+                    found->best = kMissing;
+                    found->cell = -1;
+                    const ObjectState& bs = cityStates[owner];
+                    const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
+                    for (int32_t index : cityCells[owner]) {
+                        const AreaNode& n = nodes[index];
+                        if (!n.mark || n.component != mainComponent || index == own) continue;
+                        const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
+                        if (d < found->best) {
+                            found->best = d;
+                            found->cell = index;
+                        }
+                    }
+                }
+                if (found->best < best) {
+                    best = found->best;
+                    candidate = found->cell;
+                    candidateCity = owner;
                 }
             }
             if (best < kMissing && best < d0) {
@@ -461,6 +618,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 MoveCell(cityCells[candidateCity], cityCells[o], candidate);
                 changed[0] = o;
                 changed[1] = candidateCity;
+                ++version[o];
+                ++version[candidateCity];
                 lost[0] = candidate;  // left candidateCity, refreshed with o
                 lost[1] = a;
                 traded = true;

@@ -138,6 +138,41 @@ TEST(Pipeline, CityAreasRefusals) {
     EXPECT_EQ(CityAreas(*corner), "Can't calculate map radius");
 }
 
+TEST(Pipeline, CityAreasCommandAlternatesItsPasses) {
+    struct Phases {
+        std::string seen;
+        static void Tell(void* self, int phase) {
+            static_cast<Phases*>(self)->seen += phase == kPhaseImprove ? 'I' : 'R';
+        }
+    };
+    // No detached cell: one improvement pass, one isolated-cell pass.
+    auto exact = Drawn(Block(17, 6, {{3, 2}, {13, 3}}), 2);
+    Phases quick;
+    {
+        CAreaCalculator calc(exact.get());
+        const char* error = nullptr;
+        EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &quick), 1);
+    }
+    EXPECT_EQ(quick.seen, "IR");
+    // Generated land leaves cells that no trade can settle: 11 and 10.
+    auto m = GenerateMap(60, 40, 24, 1);
+    Phases full;
+    {
+        CAreaCalculator calc(m.get());
+        const char* error = nullptr;
+        SeedRandom(1);
+        EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &full), 1);
+    }
+    EXPECT_EQ(full.seen, "IRIRIRIRIRIRIRIRIRIRI");
+    // A failed allocation runs no pass.
+    auto missing = Drawn(Block(17, 6, {{3, 2}}), 2);
+    Phases none;
+    CAreaCalculator calc(missing.get());
+    const char* error = nullptr;
+    EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &none), 0);
+    EXPECT_EQ(none.seen, "");
+}
+
 TEST(Pipeline, CityAreasGiveUpWhenTheRadiusOutgrowsItsLimit) {
     // More land than the quota: the growth keeps forcing cells until the
     // radius passes 141 x 51 + 150.
