@@ -371,12 +371,19 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
     return geo;
 }
 
-void ReadCities(CGameMap& map, const std::string& text, const std::string& path) {
-    const std::string badNumber = Format("Bad unit number in sub-file \"city\" in %s\n", path.c_str());
-    const std::string invalid = Format("Invalid string format in sub-file \"city\" in %s\n", path.c_str());
+// Walks the lines of an object member ("city" or "village"): each line's
+// leading number names its table entry and must lie in 1..maxNumber, within
+// the member's line count and appear only once. `read` takes the entry's
+// number, the line and the member's invalid-format message. Returns the
+// number of lines read.
+template <typename ReadLine>
+int ReadObjectLines(const std::string& text, const char* member, int maxNumber,
+                    const std::string& path, ReadLine read) {
+    const std::string badNumber = Format("Bad unit number in sub-file \"%s\" in %s\n", member, path.c_str());
+    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
     long long lineFeeds = 0;
     for (char c : text) lineFeeds += c == '\n';
-    std::vector<bool> seen(static_cast<size_t>(map.maxCities) + 1, false);
+    std::vector<bool> seen(static_cast<size_t>(maxNumber) + 1, false);
     LineReader lines(text);
     std::string_view view;
     int count = 0;
@@ -385,8 +392,16 @@ void ReadCities(CGameMap& map, const std::string& text, const std::string& path)
         std::string line(view);
         long long n;
         if (!ParseDecimal(line.c_str(), &n)) n = 0;
-        if (n < 1 || n > lineFeeds || n > map.maxCities || seen[static_cast<size_t>(n)]) Fail(badNumber);
+        if (n < 1 || n > lineFeeds || n > maxNumber || seen[static_cast<size_t>(n)]) Fail(badNumber);
         seen[static_cast<size_t>(n)] = true;
+        read(static_cast<int>(n), line, invalid);
+    }
+    return count;
+}
+
+void ReadCities(CGameMap& map, const std::string& text, const std::string& path) {
+    map.cityCount = ReadObjectLines(text, "city", map.maxCities, path,
+                                    [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, extra, name;
         if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailSilently();
@@ -403,28 +418,14 @@ void ReadCities(CGameMap& map, const std::string& text, const std::string& path)
         for (int i = 0; i < 17; ++i) c.params[i] = values[2 + i];
         MapCell& cell = map.CellAt(x, y);
         cell.code = kCity;
-        cell.city = static_cast<int32_t>(n);
+        cell.city = n;
         cell.village = 0;
-    }
-    map.cityCount = count;
+    });
 }
 
 void ReadVillages(CGameMap& map, const std::string& text, const std::string& path) {
-    const std::string badNumber = Format("Bad unit number in sub-file \"village\" in %s\n", path.c_str());
-    const std::string invalid = Format("Invalid string format in sub-file \"village\" in %s\n", path.c_str());
-    long long lineFeeds = 0;
-    for (char c : text) lineFeeds += c == '\n';
-    std::vector<bool> seen(static_cast<size_t>(map.maxVillages) + 1, false);
-    LineReader lines(text);
-    std::string_view view;
-    int count = 0;
-    while (lines.Next(&view)) {
-        ++count;
-        std::string line(view);
-        long long n;
-        if (!ParseDecimal(line.c_str(), &n)) n = 0;
-        if (n < 1 || n > lineFeeds || n > map.maxVillages || seen[static_cast<size_t>(n)]) Fail(badNumber);
-        seen[static_cast<size_t>(n)] = true;
+    map.villageCount = ReadObjectLines(text, "village", map.maxVillages, path,
+                                       [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, owner, extra, name;
         if (!TakeField(&p, &number) || !TakeField(&p, &owner) || !TakeField(&p, &extra) ||
@@ -445,9 +446,8 @@ void ReadVillages(CGameMap& map, const std::string& text, const std::string& pat
         MapCell& cell = map.CellAt(x, y);
         cell.code = kVillage;
         cell.city = ownerCity;
-        cell.village = static_cast<int32_t>(n);
-    }
-    map.villageCount = count;
+        cell.village = n;
+    });
 }
 
 void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, bool cityAreas) {
