@@ -34,16 +34,6 @@ int CandidateList::Offer(int key, int dist) {
     return 1;
 }
 
-int CandidateList::Find(int key, int* dist) const {
-    for (int i = 0; i < count; ++i) {
-        if (entries[i].key == key) {
-            if (dist) *dist = entries[i].dist;
-            return 1;
-        }
-    }
-    return 0;
-}
-
 int CandidateList::FirstOpen(int includeFixed) const {
     for (int i = 0; i < count; ++i) {
         if (includeFixed || !entries[i].fixed) return entries[i].key;

@@ -39,7 +39,15 @@ public:
     // 0 when the key was already in the list.
     int Offer(int key, int dist);
     // 1 and the entry's distance when the key is in the list (fixed or not).
-    int Find(int key, int* dist) const;
+    int Find(int key, int* dist) const {
+        for (int i = 0; i < count; ++i) {
+            if (entries[i].key == key) {
+                if (dist) *dist = entries[i].dist;
+                return 1;
+            }
+        }
+        return 0;
+    }
     // Key of the first entry whose fixed flag is clear (of the first entry at
     // all with includeFixed); 0 when none.
     int FirstOpen(int includeFixed) const;

@@ -60,19 +60,29 @@ public:
         for (int k = size - 1; k >= 1; --k) t[k] = std::min(t[2 * k], t[2 * k + 1]);
     }
     int32_t Min() const { return t[1]; }
+    // From leaf lo, climb to the next subtree on the right until one holds
+    // a value within the limit, then descend to its first such leaf: the
+    // cost grows with the log of the distance to the answer, and the passes
+    // ask for the next cell just after the last one.
     int FindFirst(int lo, int hi, int32_t limit) const {
         if (lo >= hi) return -1;
-        return Find(1, 0, size, lo, hi, limit);
+        int k = lo + size;
+        while (t[k] > limit) {
+            while (k & 1) {
+                if (k == 1) return -1;
+                k >>= 1;
+            }
+            ++k;
+        }
+        while (k < size) {
+            k <<= 1;
+            if (t[k] > limit) ++k;
+        }
+        const int i = k - size;
+        return i < hi ? i : -1;
     }
 
 private:
-    int Find(int k, int nl, int nr, int lo, int hi, int32_t limit) const {
-        if (nr <= lo || nl >= hi || t[k] > limit) return -1;
-        if (nr - nl == 1) return nl;
-        const int mid = (nl + nr) / 2;
-        const int r = Find(2 * k, nl, mid, lo, hi, limit);
-        return r >= 0 ? r : Find(2 * k + 1, mid, nr, lo, hi, limit);
-    }
     int size = 1;
     std::vector<int32_t> t;
 };
