@@ -17,10 +17,13 @@
 namespace {
 const char* const kNames[] = {"geo.dta", "city.dta", "village.dta", "cityarea.dta", "villarea.dta"};
 
+// The five files live in a directory of their own under $TMPDIR (the brief
+// run points it at a directory that it removes afterwards).
 std::string TempDir() {
     static std::string dir = [] {
-        char name[] = "/tmp/qvn2-fuzz-old-XXXXXX";
-        const char* made = mkdtemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-old-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         return std::string(made ? made : "/tmp") + "/";
     }();
     return dir;

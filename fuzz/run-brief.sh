@@ -9,6 +9,9 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQVN2_FUZZ=ON -DQVN2_GUI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target fuzz_load_map fuzz_import_old -j 4
 mkdir -p fuzz/out
+# The targets' scratch files go here and leave with it.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 status=0
 for target in fuzz_load_map fuzz_import_old; do
   corpus=fuzz/corpus/${target#fuzz_}
@@ -16,7 +19,7 @@ for target in fuzz_load_map fuzz_import_old; do
   mkdir -p "$work/corpus" "$work/crashes"
   echo "== $target: ${seconds}s over $corpus"
   # New inputs go to the scratch corpus; the committed seeds stay as they are.
-  if ! ./build-fuzz/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! TMPDIR="$scratch" ./build-fuzz/fuzz/$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$work/crashes/" "$work/corpus" "$corpus" >"$work/log" 2>&1; then
     echo "$target found a crash:"; tail -n 40 "$work/log"; status=1
   else
