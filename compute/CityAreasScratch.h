@@ -146,3 +146,12 @@ int CAreaSearch::Run(const CAreaCalculator& calc, const int32_t* starts, int sta
     }
     return settled;
 }
+
+// The lists of the improvement passes (every city to 141 x N), made once and
+// kept while only those passes run.
+void PrepareImproveLists(CAreaCalculator& calc);
+
+inline int64_t DistanceOr(const CAreaCalculator& calc, int32_t index, int key, int64_t missing) {
+    int d = 0;
+    return calc.nodes[index].candidates.Find(key, &d) ? d : missing;
+}

@@ -1,5 +1,5 @@
-// The polish of the city areas: border swaps between neighbouring cities, and
-// the trade of cells cut off from their city.
+// The polish of the city areas: border swaps between neighbouring cities
+// (the trade of cells cut off from their city is in Isolated.cpp).
 //
 // Both passes read the lists of one spread (every city to 141 x N). That
 // spread depends only on the land and the cities, and neither pass changes a
@@ -7,13 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <set>
-#include <tuple>
 #include <vector>
 
 #include "compute/AreaCalculator.h"
 #include "compute/CityAreasScratch.h"
-#include "generate/Random.h"
 
 namespace {
 
@@ -39,19 +36,6 @@ struct CellQueue {
     }
     int32_t At(int k) const { return cells[(head + k) % kQueueRoom]; }
 };
-
-void PrepareImproveLists(CAreaCalculator& calc) {
-    DominionScratch& s = DominionAccess::Of(calc);
-    if (s.improveListsReady) return;
-    for (int32_t index : PassableNodes(calc)) calc.nodes[index].candidates.Clear();
-    SpreadAllCitiesFast(calc, kStepDiagonal * calc.CityQuota(), false);
-    s.improveListsReady = true;
-}
-
-int64_t DistanceOr(const CAreaCalculator& calc, int32_t index, int key, int64_t missing) {
-    int d = 0;
-    return calc.nodes[index].candidates.Find(key, &d) ? d : missing;
-}
 
 bool SideNeighbours(const CAreaCalculator& calc, int32_t a, int32_t b) {
     const int ca = a / calc.rows, ra = a % calc.rows, cb = b / calc.rows, rb = b % calc.rows;
@@ -141,6 +125,14 @@ private:
 };
 
 }  // namespace
+
+void PrepareImproveLists(CAreaCalculator& calc) {
+    DominionScratch& s = DominionAccess::Of(calc);
+    if (s.improveListsReady) return;
+    for (int32_t index : PassableNodes(calc)) calc.nodes[index].candidates.Clear();
+    SpreadAllCitiesFast(calc, kStepDiagonal * calc.CityQuota(), false);
+    s.improveListsReady = true;
+}
 
 void CAreaCalculator::SetCellCity(int c, int column, int row) {
     Node(column, row).city = static_cast<int16_t>(c);
@@ -261,372 +253,4 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
         }
     }
     return 1;
-}
-
-namespace {
-
-// A set of node indices as a bitmap with a summary bitmap over its words:
-// the first k members in scan order come out without walking empty words.
-class CIndexSet {
-public:
-    void Reset(size_t n) {
-        bits.assign((n + 63) / 64, 0);
-        summary.assign((bits.size() + 63) / 64, 0);
-    }
-    void Insert(int32_t i) {
-        bits[i >> 6] |= uint64_t{1} << (i & 63);
-        summary[i >> 12] |= uint64_t{1} << ((i >> 6) & 63);
-    }
-    void Erase(int32_t i) {
-        uint64_t& w = bits[i >> 6];
-        w &= ~(uint64_t{1} << (i & 63));
-        if (!w) summary[i >> 12] &= ~(uint64_t{1} << ((i >> 6) & 63));
-    }
-    void First(size_t k, std::vector<int32_t>& out) const {
-        for (size_t s = 0; s < summary.size() && out.size() < k; ++s) {
-            for (uint64_t sw = summary[s]; sw && out.size() < k; sw &= sw - 1) {
-                const size_t word = s * 64 + static_cast<size_t>(__builtin_ctzll(sw));
-                for (uint64_t w = bits[word]; w && out.size() < k; w &= w - 1)
-                    out.push_back(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w))));
-            }
-        }
-    }
-
-private:
-    std::vector<uint64_t> bits, summary;
-};
-
-// The marks of MarkConnectedCells, kept up to date city by city: a city's
-// flood depends only on its own cells (and on which cells are passable), so
-// after a trade only the two cities involved are flooded again.
-class CConnectedMarks {
-public:
-    explicit CConnectedMarks(CAreaCalculator& c) : calc(c) {}
-
-    void BuildAll(const std::vector<std::vector<int32_t>>& cityCells) {
-        if (stamp.size() != calc.nodes.size()) stamp.assign(calc.nodes.size(), 0);
-        unmarked.Reset(calc.nodes.size());
-        for (int32_t index : PassableNodes(calc)) {
-            AreaNode& node = calc.nodes[index];
-            node.mark = node.component != calc.mainComponent ? 1 : 0;
-        }
-        for (size_t i = 1; i < calc.cityStates.size(); ++i) {
-            if (!calc.cityStates[i].absent) Flood(static_cast<int>(i));
-        }
-        (void)cityCells;
-        for (int32_t index : PassableNodes(calc)) {
-            if (!calc.nodes[index].mark) unmarked.Insert(index);
-        }
-    }
-
-    // Floods city c again after its cells changed (cells: its cells now;
-    // lost: a cell that it gave away, refreshed with its new city).
-    void Refresh(int c, const std::vector<int32_t>& cells, int32_t lost) {
-        before.clear();
-        for (int32_t index : cells) {
-            AreaNode& node = calc.nodes[index];
-            before.push_back(node.mark);
-            if (node.component == calc.mainComponent) node.mark = 0;
-        }
-        if (c >= 1 && c < static_cast<int>(calc.cityStates.size()) && !calc.cityStates[c].absent)
-            Flood(c);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            if ((calc.nodes[cells[k]].mark != 0) != (before[k] != 0)) Update(cells[k]);
-        }
-        if (lost >= 0) Update(lost);
-    }
-
-    // Whether city c's flood stays connected without `cell` (a member that
-    // c has just given away): the flooded cells of c around it must hang
-    // together through each other, so that every path through it has a way
-    // round it.
-    bool RemovalKeepsFlood(int c, int32_t cell) {
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
-        int32_t ring[8];
-        int ringCount = 0;
-        uint8_t direct = 0;  // ring members that a step from cell reaches
-        for (int k = 0; k < 8; ++k) {
-            const int32_t n = cell + offset[k];
-            const AreaNode& node = calc.nodes[n];
-            if (node.city != c || !node.mark || node.component != calc.mainComponent) continue;
-            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << ringCount);
-            ring[ringCount++] = n;
-        }
-        if (!direct) return true;
-        // Walk the ring members' steps among themselves from one direct one.
-        uint8_t seen = static_cast<uint8_t>(direct & -direct);
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (int p = 0; p < ringCount; ++p) {
-                if (!(seen & (1u << p))) continue;
-                for (int k = 0; k < 8; ++k) {
-                    if (!(steps[ring[p]] & (1u << k))) continue;
-                    const int32_t n = ring[p] + offset[k];
-                    for (int q = 0; q < ringCount; ++q) {
-                        if (ring[q] == n && !(seen & (1u << q))) {
-                            seen |= static_cast<uint8_t>(1u << q);
-                            grew = true;
-                        }
-                    }
-                }
-            }
-        }
-        return (direct & ~seen) == 0;
-    }
-
-    // City c took the main-land cell `cell` and lost none of its flood: the
-    // flood grows by what cell joins to it, if it touches it at all.
-    void Expand(int c, int32_t cell) {
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
-        AreaNode& start = calc.nodes[cell];
-        start.mark = 0;
-        bool touches = false;
-        for (int k = 0; k < 8 && !touches; ++k) {
-            if (!(steps[cell] & (1u << k))) continue;
-            const AreaNode& n = calc.nodes[cell + offset[k]];
-            touches = n.city == c && n.mark;
-        }
-        if (!touches) {
-            Update(cell);
-            return;
-        }
-        start.mark = 1;
-        Update(cell);
-        queue.clear();
-        queue.push_back(cell);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int32_t from = queue[head];
-            for (int k = 0; k < 8; ++k) {
-                if (!(steps[from] & (1u << k))) continue;
-                const int32_t index = from + offset[k];
-                AreaNode& node = calc.nodes[index];
-                if (node.city != c || node.mark) continue;
-                node.mark = 1;
-                Update(index);
-                queue.push_back(index);
-            }
-        }
-    }
-
-    void Update(int32_t index) {
-        if (calc.nodes[index].mark) unmarked.Erase(index);
-        else unmarked.Insert(index);
-    }
-
-    CIndexSet unmarked;  // passable unmarked nodes
-
-private:
-    // For each main-land cell, the steps of the flood that lead to another
-    // main-land cell: side steps, and corner steps whose two flanking cells
-    // are impassable. They depend on the land alone.
-    void PrepareSteps() {
-        const int rows = calc.rows;
-        const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
-        for (int k = 0; k < 8; ++k) offset[k] = offsets[k];
-        steps.assign(calc.nodes.size(), 0);
-        auto blocked = [&](int32_t i) { return calc.nodes[i].city < 0; };
-        for (int32_t index : PassableNodes(calc)) {
-            if (calc.nodes[index].component != calc.mainComponent) continue;
-            uint8_t m = 0;
-            for (int k = 0; k < 8; ++k) {
-                const int32_t n = index + offsets[k];
-                if (calc.nodes[n].city < 0 || calc.nodes[n].component != calc.mainComponent) continue;
-                const int dc = k < 3 ? -1 : (k > 4 ? 1 : 0);
-                const int dr = (k == 0 || k == 3 || k == 5) ? -1 : ((k == 2 || k == 4 || k == 7) ? 1 : 0);
-                if (dc != 0 && dr != 0 && !(blocked(index + dr) && blocked(index + dc * rows))) continue;
-                m |= static_cast<uint8_t>(1u << k);
-            }
-            steps[index] = m;
-        }
-    }
-
-    void Flood(int c) {
-        const ObjectState& s = calc.cityStates[c];
-        if (!calc.InGrid(s.column, s.row)) return;
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
-        if (++generation == 0) {
-            std::fill(stamp.begin(), stamp.end(), 0);
-            generation = 1;
-        }
-        const int32_t start = calc.NodeIndex(s.column, s.row);
-        calc.nodes[start].mark = 1;
-        stamp[start] = generation;
-        queue.clear();
-        queue.push_back(start);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int32_t from = queue[head];
-            const uint8_t m = steps[from];
-            for (int k = 0; k < 8; ++k) {
-                if (!(m & (1u << k))) continue;
-                const int32_t index = from + offset[k];
-                AreaNode& node = calc.nodes[index];
-                if (node.city != c || stamp[index] == generation) continue;
-                stamp[index] = generation;
-                node.mark = 1;
-                queue.push_back(index);
-            }
-        }
-    }
-
-    CAreaCalculator& calc;
-    std::vector<uint8_t> steps;
-    int32_t offset[8] = {};
-    std::vector<uint8_t> before;
-    std::vector<uint32_t> stamp;
-    uint32_t generation = 0;
-    std::vector<int32_t> queue;
-};
-
-void MoveCell(std::vector<int32_t>& from, std::vector<int32_t>& to, int32_t index) {
-    auto it = std::lower_bound(from.begin(), from.end(), index);
-    if (it != from.end() && *it == index) from.erase(it);
-    to.insert(std::lower_bound(to.begin(), to.end(), index), index);
-}
-
-}  // namespace
-
-int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
-    constexpr int kMissing = 9999;
-    const std::vector<int32_t>& passable = PassableNodes(*this);
-    for (int32_t index : passable) nodes[index].mark = 0;
-    PrepareImproveLists(*this);
-
-    // Each city's cells in scan order, the order in which a candidate is met.
-    const int cities = static_cast<int>(cityStates.size()) - 1;
-    std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
-    for (int32_t index : passable) {
-        const int c = nodes[index].city;
-        if (c >= 1 && c <= cities) cityCells[c].push_back(index);
-    }
-    CConnectedMarks marks(*this);
-    marks.BuildAll(cityCells);
-
-    struct BestCell {
-        int to = 0;
-        uint32_t version = 0;
-        int best = 0;
-        int32_t cell = -1;
-    };
-    std::vector<std::vector<BestCell>> bestOf(cityCells.size());
-    std::vector<uint32_t> version(cityCells.size(), 1);
-
-    int iteration = 0, swaps = 0;
-    int changed[2] = {0, 0};
-    int32_t lost[2] = {-1, -1};
-    std::vector<int32_t> queue;
-    for (;;) {
-        ++iteration;
-        if (changed[0] || changed[1]) {
-            // City o gave away a cell outside its flood and took one: its
-            // flood can only grow, from that cell. City B took a cell next to
-            // its flood and gave one of its flood away; unless that cell held
-            // its flood together, the flood only loses it and grows from a.
-            if (changed[0] != changed[1]) {
-                nodes[lost[1]].mark = 0;  // not part of B's flood before
-                if (marks.RemovalKeepsFlood(changed[1], lost[0])) {
-                    marks.Expand(changed[1], lost[1]);
-                } else {
-                    marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
-                }
-                marks.Expand(changed[0], lost[0]);
-            } else {
-                marks.Refresh(changed[0], cityCells[changed[0]], lost[0]);
-                marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
-            }
-        }
-        queue.clear();
-        marks.unmarked.First(100, queue);
-        if (queue.empty()) return 1;
-
-        bool traded = false;
-        size_t front = 0;
-        while (!traded && front < queue.size()) {
-            const int r = RandomRange(0, static_cast<int>(queue.size() - front) - 1);
-            std::swap(queue[front], queue[front + r]);
-            const int32_t a = queue[front++];
-            const int o = nodes[a].city;
-            const int ca = a / rows, ra = a % rows;
-            // Unowned cells have no distances and a city's own cell has 0:
-            // neither can ever trade, so their search is skipped.
-            if (o <= 0) continue;
-            const int d0 = static_cast<int>(DistanceOr(*this, a, o, kMissing));
-            if (d0 == 0) continue;
-            // The owners of the marked side neighbours, ascending as the
-            // ordered set of (owner, column, row) gives them.
-            int owners[4];
-            int ownerCount = 0;
-            static const int side[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-            for (const auto& sd : side) {
-                const int nc = ca + sd[0], nr = ra + sd[1];
-                if (!InGrid(nc, nr)) continue;
-                const AreaNode& n = Node(nc, nr);
-                if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
-            }
-            for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
-                for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
-            // A repeated owner finds nothing new: the search keeps the
-            // first of equal distances.
-            ownerCount = static_cast<int>(std::unique(owners, owners + ownerCount) - owners);
-            int best = kMissing;
-            int32_t candidate = -1;
-            int candidateCity = 0;
-            for (int k = 0; k < ownerCount; ++k) {
-                const int owner = owners[k];
-                if (owner < 1 || owner > cities) continue;
-                // B's nearest cell to o, the first in scan order among equals;
-                // it changes only when B's cells or marks do.
-                BestCell* found = nullptr;
-                for (BestCell& e : bestOf[owner]) {
-                    if (e.to == o) found = &e;
-                }
-                if (!found || found->version != version[owner]) {
-                    if (!found) {
-                        bestOf[owner].push_back({});
-                        found = &bestOf[owner].back();
-                    }
-                    found->to = o;
-                    found->version = version[owner];
-                    found->best = kMissing;
-                    found->cell = -1;
-                    const ObjectState& bs = cityStates[owner];
-                    const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
-                    for (int32_t index : cityCells[owner]) {
-                        const AreaNode& n = nodes[index];
-                        if (!n.mark || n.component != mainComponent || index == own) continue;
-                        const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
-                        if (d < found->best) {
-                            found->best = d;
-                            found->cell = index;
-                        }
-                    }
-                }
-                if (found->best < best) {
-                    best = found->best;
-                    candidate = found->cell;
-                    candidateCity = owner;
-                }
-            }
-            if (best < kMissing && best < d0) {
-                nodes[a].city = static_cast<int16_t>(candidateCity);
-                nodes[a].mark = 1;
-                nodes[candidate].city = static_cast<int16_t>(o);
-                nodes[candidate].mark = 1;
-                SetCellCity(candidateCity, ca, ra);
-                SetCellCity(o, candidate / rows, candidate % rows);
-                if (progress) progress(userData, iteration, swaps);
-                if (o >= 1 && o <= cities) MoveCell(cityCells[o], cityCells[candidateCity], a);
-                MoveCell(cityCells[candidateCity], cityCells[o], candidate);
-                changed[0] = o;
-                changed[1] = candidateCity;
-                ++version[o];
-                ++version[candidateCity];
-                lost[0] = candidate;  // left candidateCity, refreshed with o
-                lost[1] = a;
-                traded = true;
-            }
-        }
-        if (!traded) return 0;
-        ++swaps;
-        if (iteration > 10000) return 0;
-    }
 }
