@@ -156,9 +156,11 @@ public:
     void Update(int32_t index) {
         if (calc.nodes[index].mark) unmarked.Erase(index);
         else unmarked.Insert(index);
+        touched.push_back(index);
     }
 
     CIndexSet unmarked;  // passable unmarked nodes
+    std::vector<int32_t> touched;  // cells whose mark may have changed; the caller empties it
 
 private:
     // For each main-land cell, the steps of the flood that lead to another
@@ -222,12 +224,6 @@ private:
     std::vector<int32_t> queue;
 };
 
-void MoveCell(std::vector<int32_t>& from, std::vector<int32_t>& to, int32_t index) {
-    auto it = std::lower_bound(from.begin(), from.end(), index);
-    if (it != from.end() && *it == index) from.erase(it);
-    to.insert(std::lower_bound(to.begin(), to.end(), index), index);
-}
-
 }  // namespace
 
 int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
@@ -246,14 +242,90 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     CConnectedMarks marks(*this);
     marks.BuildAll(cityCells);
 
-    struct BestCell {
+    // Dense copies of what the trades read most, kept in step with the nodes:
+    // the owner of each marked passable cell (-1 for the others), each
+    // cell's distance to its own city (-1 until asked for), whether it lies
+    // on the main land.
+    const size_t nodeCount = nodes.size();
+    std::vector<int16_t> markedOwner(nodeCount, -1);
+    std::vector<int32_t> ownDistance(nodeCount, -1);
+    std::vector<uint8_t> mainLand(nodeCount, 0);
+    auto syncMark = [&](int32_t index) {
+        const AreaNode& n = nodes[index];
+        markedOwner[index] = (n.city != -1 && n.mark) ? n.city : -1;
+    };
+    for (int32_t index : passable) {
+        syncMark(index);
+        mainLand[index] = nodes[index].component == mainComponent;
+    }
+    marks.touched.clear();
+    std::vector<int32_t> ownCell(cityCells.size(), -1);
+    for (int c = 1; c <= cities; ++c) {
+        const ObjectState& cs = cityStates[c];
+        if (!cs.absent) ownCell[c] = NodeIndex(cs.column, cs.row);
+    }
+
+    // For city B and a city `to`: the distance to `to` of each of B's cells
+    // (aligned with cityCells[B]), and, while B has not traded since, B's
+    // nearest cell to `to` that a trade may take (marked, on the main land,
+    // not B's own cell), the first in scan order among equals.
+    struct Nearest {
         int to = 0;
-        uint32_t version = 0;
+        bool valid = false;
         int best = 0;
         int32_t cell = -1;
+        std::vector<int32_t> distance;
     };
-    std::vector<std::vector<BestCell>> bestOf(cityCells.size());
-    std::vector<uint32_t> version(cityCells.size(), 1);
+    std::vector<std::vector<Nearest>> nearestOf(cityCells.size());
+    auto moveCell = [&](int from, int to, int32_t index) {
+        if (from >= 1 && from <= cities) {
+            std::vector<int32_t>& cells = cityCells[from];
+            auto it = std::lower_bound(cells.begin(), cells.end(), index);
+            if (it != cells.end() && *it == index) {
+                const auto at = it - cells.begin();
+                cells.erase(it);
+                for (Nearest& e : nearestOf[from]) e.distance.erase(e.distance.begin() + at);
+            }
+        }
+        std::vector<int32_t>& cells = cityCells[to];
+        auto it = std::lower_bound(cells.begin(), cells.end(), index);
+        const auto at = it - cells.begin();
+        cells.insert(it, index);
+        for (Nearest& e : nearestOf[to]) {
+            e.distance.insert(e.distance.begin() + at,
+                              static_cast<int32_t>(DistanceOr(*this, index, e.to, kMissing)));
+        }
+    };
+    auto nearest = [&](int owner, int o) -> const Nearest& {
+        Nearest* found = nullptr;
+        for (Nearest& e : nearestOf[owner]) {
+            if (e.to == o) found = &e;
+        }
+        const std::vector<int32_t>& cells = cityCells[owner];
+        if (!found) {
+            nearestOf[owner].push_back({});
+            found = &nearestOf[owner].back();
+            found->to = o;
+            found->distance.reserve(cells.size() + 8);
+            for (int32_t index : cells)
+                found->distance.push_back(static_cast<int32_t>(DistanceOr(*this, index, o, kMissing)));
+        }
+        if (!found->valid) {
+            found->valid = true;
+            found->best = kMissing;
+            found->cell = -1;
+            const int32_t own = ownCell[owner];
+            for (size_t k = 0; k < cells.size(); ++k) {
+                const int32_t index = cells[k];
+                if (markedOwner[index] != owner || !mainLand[index] || index == own) continue;
+                if (found->distance[k] < found->best) {
+                    found->best = found->distance[k];
+                    found->cell = index;
+                }
+            }
+        }
+        return *found;
+    };
 
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
@@ -278,6 +350,10 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 marks.Refresh(changed[0], cityCells[changed[0]], lost[0]);
                 marks.Refresh(changed[1], cityCells[changed[1]], lost[1]);
             }
+            syncMark(lost[0]);
+            syncMark(lost[1]);
+            for (int32_t index : marks.touched) syncMark(index);
+            marks.touched.clear();
         }
         queue.clear();
         marks.unmarked.First(100, queue);
@@ -290,23 +366,21 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             std::swap(queue[front], queue[front + r]);
             const int32_t a = queue[front++];
             const int o = nodes[a].city;
-            const int ca = a / rows, ra = a % rows;
             // Unowned cells have no distances and a city's own cell has 0:
             // neither can ever trade, so their search is skipped.
             if (o <= 0) continue;
-            const int d0 = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            int d0 = ownDistance[a];
+            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
             if (d0 == 0) continue;
+            const int ca = a / rows, ra = a % rows;
             // The owners of the marked side neighbours, ascending as the
             // ordered set of (owner, column, row) gives them.
             int owners[4];
             int ownerCount = 0;
-            static const int side[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-            for (const auto& sd : side) {
-                const int nc = ca + sd[0], nr = ra + sd[1];
-                if (!InGrid(nc, nr)) continue;
-                const AreaNode& n = Node(nc, nr);
-                if (n.city != -1 && n.mark) owners[ownerCount++] = n.city;
-            }
+            if (ca > 0 && markedOwner[a - rows] != -1) owners[ownerCount++] = markedOwner[a - rows];
+            if (ca + 1 < columns && markedOwner[a + rows] != -1) owners[ownerCount++] = markedOwner[a + rows];
+            if (ra > 0 && markedOwner[a - 1] != -1) owners[ownerCount++] = markedOwner[a - 1];
+            if (ra + 1 < rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
             for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
                 for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
@@ -318,36 +392,10 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int k = 0; k < ownerCount; ++k) {
                 const int owner = owners[k];
                 if (owner < 1 || owner > cities) continue;
-                // B's nearest cell to o, the first in scan order among equals;
-                // it changes only when B's cells or marks do.
-                BestCell* found = nullptr;
-                for (BestCell& e : bestOf[owner]) {
-                    if (e.to == o) found = &e;
-                }
-                if (!found || found->version != version[owner]) {
-                    if (!found) {
-                        bestOf[owner].push_back({});
-                        found = &bestOf[owner].back();
-                    }
-                    found->to = o;
-                    found->version = version[owner];
-                    found->best = kMissing;
-                    found->cell = -1;
-                    const ObjectState& bs = cityStates[owner];
-                    const int32_t own = bs.absent ? -1 : NodeIndex(bs.column, bs.row);
-                    for (int32_t index : cityCells[owner]) {
-                        const AreaNode& n = nodes[index];
-                        if (!n.mark || n.component != mainComponent || index == own) continue;
-                        const int d = static_cast<int>(DistanceOr(*this, index, o, kMissing));
-                        if (d < found->best) {
-                            found->best = d;
-                            found->cell = index;
-                        }
-                    }
-                }
-                if (found->best < best) {
-                    best = found->best;
-                    candidate = found->cell;
+                const Nearest& found = nearest(owner, o);
+                if (found.best < best) {
+                    best = found.best;
+                    candidate = found.cell;
                     candidateCity = owner;
                 }
             }
@@ -359,12 +407,15 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 SetCellCity(candidateCity, ca, ra);
                 SetCellCity(o, candidate / rows, candidate % rows);
                 if (progress) progress(userData, iteration, swaps);
-                if (o >= 1 && o <= cities) MoveCell(cityCells[o], cityCells[candidateCity], a);
-                MoveCell(cityCells[candidateCity], cityCells[o], candidate);
+                moveCell(o, candidateCity, a);
+                moveCell(candidateCity, o, candidate);
+                ownDistance[a] = ownDistance[candidate] = -1;
+                // Both cities' cells and marks change: their nearest cells
+                // are looked for again when next asked for.
+                for (Nearest& e : nearestOf[o]) e.valid = false;
+                for (Nearest& e : nearestOf[candidateCity]) e.valid = false;
                 changed[0] = o;
                 changed[1] = candidateCity;
-                ++version[o];
-                ++version[candidateCity];
                 lost[0] = candidate;  // left candidateCity, refreshed with o
                 lost[1] = a;
                 traded = true;
