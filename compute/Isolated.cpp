@@ -277,6 +277,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         std::vector<int32_t> distance;
     };
     std::vector<std::vector<Nearest>> nearestOf(cityCells.size());
+    std::vector<int32_t> distanceTo(cityCells.size(), kMissing);  // scratch, kMissing between uses
     auto moveCell = [&](int from, int to, int32_t index) {
         if (from >= 1 && from <= cities) {
             std::vector<int32_t>& cells = cityCells[from];
@@ -291,9 +292,16 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         auto it = std::lower_bound(cells.begin(), cells.end(), index);
         const auto at = it - cells.begin();
         cells.insert(it, index);
-        for (Nearest& e : nearestOf[to]) {
-            e.distance.insert(e.distance.begin() + at,
-                              static_cast<int32_t>(DistanceOr(*this, index, e.to, kMissing)));
+        // One walk over the cell's list gives its distance to every city.
+        const CandidateList& list = nodes[index].candidates;
+        for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
+            const Candidate& entry = list.entries[k];
+            if (entry.key >= 1 && entry.key <= cities) distanceTo[entry.key] = entry.dist;
+        }
+        for (Nearest& e : nearestOf[to]) e.distance.insert(e.distance.begin() + at, distanceTo[e.to]);
+        for (int k = 0; k < list.count; ++k) {
+            const int key = list.entries[k].key;
+            if (key >= 1 && key <= cities) distanceTo[key] = kMissing;
         }
     };
     auto nearest = [&](int owner, int o) -> const Nearest& {
