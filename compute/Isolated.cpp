@@ -232,12 +232,17 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     for (int32_t index : passable) nodes[index].mark = 0;
     PrepareImproveLists(*this);
 
-    // Each city's cells in scan order, the order in which a candidate is met.
+    // Each city's cells. A trade only exchanges one cell of each of its two
+    // cities for the other, so the cell that comes in takes the place of
+    // the one that leaves (slotOf: a cell's place in its city's cells).
     const int cities = static_cast<int>(cityStates.size()) - 1;
     std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
+    std::vector<int32_t> slotOf(nodes.size(), -1);
     for (int32_t index : passable) {
         const int c = nodes[index].city;
-        if (c >= 1 && c <= cities) cityCells[c].push_back(index);
+        if (c < 1 || c > cities) continue;
+        slotOf[index] = static_cast<int32_t>(cityCells[c].size());
+        cityCells[c].push_back(index);
     }
     CConnectedMarks marks(*this);
     marks.BuildAll(cityCells);
@@ -268,7 +273,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     // For city B and a city `to`: the distance to `to` of each of B's cells
     // (aligned with cityCells[B]), and, while B has not traded since, B's
     // nearest cell to `to` that a trade may take (marked, on the main land,
-    // not B's own cell), the first in scan order among equals.
+    // not B's own cell). Among equal distances the first in scan order, that
+    // is the lowest node index, wins.
     struct Nearest {
         int to = 0;
         bool valid = false;
@@ -278,27 +284,19 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     };
     std::vector<std::vector<Nearest>> nearestOf(cityCells.size());
     std::vector<int32_t> distanceTo(cityCells.size(), kMissing);  // scratch, kMissing between uses
-    auto moveCell = [&](int from, int to, int32_t index) {
-        if (from >= 1 && from <= cities) {
-            std::vector<int32_t>& cells = cityCells[from];
-            auto it = std::lower_bound(cells.begin(), cells.end(), index);
-            if (it != cells.end() && *it == index) {
-                const auto at = it - cells.begin();
-                cells.erase(it);
-                for (Nearest& e : nearestOf[from]) e.distance.erase(e.distance.begin() + at);
-            }
-        }
-        std::vector<int32_t>& cells = cityCells[to];
-        auto it = std::lower_bound(cells.begin(), cells.end(), index);
-        const auto at = it - cells.begin();
-        cells.insert(it, index);
+    // Puts `index` into city c's cells at `slot`, where the cell it was
+    // traded for stood.
+    auto placeCell = [&](int c, int32_t slot, int32_t index) {
+        cityCells[c][slot] = index;
+        slotOf[index] = slot;
+        if (nearestOf[c].empty()) return;
         // One walk over the cell's list gives its distance to every city.
         const CandidateList& list = nodes[index].candidates;
         for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
             const Candidate& entry = list.entries[k];
             if (entry.key >= 1 && entry.key <= cities) distanceTo[entry.key] = entry.dist;
         }
-        for (Nearest& e : nearestOf[to]) e.distance.insert(e.distance.begin() + at, distanceTo[e.to]);
+        for (Nearest& e : nearestOf[c]) e.distance[slot] = distanceTo[e.to];
         for (int k = 0; k < list.count; ++k) {
             const int key = list.entries[k].key;
             if (key >= 1 && key <= cities) distanceTo[key] = kMissing;
@@ -314,7 +312,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             nearestOf[owner].push_back({});
             found = &nearestOf[owner].back();
             found->to = o;
-            found->distance.reserve(cells.size() + 8);
+            found->distance.reserve(cells.size());
             for (int32_t index : cells)
                 found->distance.push_back(static_cast<int32_t>(DistanceOr(*this, index, o, kMissing)));
         }
@@ -326,8 +324,9 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (size_t k = 0; k < cells.size(); ++k) {
                 const int32_t index = cells[k];
                 if (markedOwner[index] != owner || !mainLand[index] || index == own) continue;
-                if (found->distance[k] < found->best) {
-                    found->best = found->distance[k];
+                const int d = found->distance[k];
+                if (d < found->best || (d == found->best && index < found->cell)) {
+                    found->best = d;
                     found->cell = index;
                 }
             }
@@ -415,8 +414,9 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 SetCellCity(candidateCity, ca, ra);
                 SetCellCity(o, candidate / rows, candidate % rows);
                 if (progress) progress(userData, iteration, swaps);
-                moveCell(o, candidateCity, a);
-                moveCell(candidateCity, o, candidate);
+                const int32_t slotA = slotOf[a], slotCandidate = slotOf[candidate];
+                placeCell(o, slotA, candidate);
+                placeCell(candidateCity, slotCandidate, a);
                 ownDistance[a] = ownDistance[candidate] = -1;
                 // Both cities' cells and marks change: their nearest cells
                 // are looked for again when next asked for.
