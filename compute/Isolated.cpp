@@ -41,6 +41,28 @@ private:
     std::vector<uint64_t> bits, summary;
 };
 
+// For two of the eight cells around a cell, given by their directions from
+// it (as CConnectedMarks numbers its steps), the step from the first to the
+// second, or -1 when they are not neighbours.
+constexpr int kStepColumn[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int kStepRow[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int StepBetween(int p, int q) {
+    const int dc = kStepColumn[q] - kStepColumn[p], dr = kStepRow[q] - kStepRow[p];
+    for (int k = 0; k < 8; ++k) {
+        if (kStepColumn[k] == dc && kStepRow[k] == dr) return k;
+    }
+    return -1;
+}
+struct RingSteps {
+    int8_t step[8][8];
+    constexpr RingSteps() : step{} {
+        for (int p = 0; p < 8; ++p)
+            for (int q = 0; q < 8; ++q) step[p][q] = static_cast<int8_t>(StepBetween(p, q));
+    }
+    constexpr const int8_t* operator[](int p) const { return step[p]; }
+};
+constexpr RingSteps kRingStep;
+
 // The marks of MarkConnectedCells, kept up to date city by city: a city's
 // flood depends only on its own cells (and on which cells are passable), so
 // after a trade only the two cities involved are flooded again.
@@ -87,32 +109,28 @@ public:
     // round it.
     bool RemovalKeepsFlood(int c, int32_t cell) {
         if (steps.size() != calc.nodes.size()) PrepareSteps();
-        int32_t ring[8];
-        int ringCount = 0;
-        uint8_t direct = 0;  // ring members that a step from cell reaches
+        // The ring: the eight cells around `cell`, as bits by direction.
+        uint8_t member = 0, direct = 0;  // direct: members that a step from cell reaches
         for (int k = 0; k < 8; ++k) {
-            const int32_t n = cell + offset[k];
-            const AreaNode& node = calc.nodes[n];
+            const AreaNode& node = calc.nodes[cell + offset[k]];
             if (node.city != c || !node.mark || node.component != calc.mainComponent) continue;
-            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << ringCount);
-            ring[ringCount++] = n;
+            member |= static_cast<uint8_t>(1u << k);
+            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << k);
         }
         if (!direct) return true;
-        // Walk the ring members' steps among themselves from one direct one.
-        uint8_t seen = static_cast<uint8_t>(direct & -direct);
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (int p = 0; p < ringCount; ++p) {
-                if (!(seen & (1u << p))) continue;
-                for (int k = 0; k < 8; ++k) {
-                    if (!(steps[ring[p]] & (1u << k))) continue;
-                    const int32_t n = ring[p] + offset[k];
-                    for (int q = 0; q < ringCount; ++q) {
-                        if (ring[q] == n && !(seen & (1u << q))) {
-                            seen |= static_cast<uint8_t>(1u << q);
-                            grew = true;
-                        }
-                    }
+        // Walk the members' steps among themselves from one direct one.
+        const uint8_t first = static_cast<uint8_t>(direct & -direct);
+        uint8_t seen = first, frontier = first;
+        while (frontier) {
+            const int p = __builtin_ctz(frontier);
+            frontier &= static_cast<uint8_t>(frontier - 1);
+            const uint8_t from = steps[cell + offset[p]];
+            for (uint8_t rest = static_cast<uint8_t>(member & ~seen); rest; rest &= static_cast<uint8_t>(rest - 1)) {
+                const int q = __builtin_ctz(rest);
+                const int step = kRingStep[p][q];
+                if (step >= 0 && (from & (1u << step))) {
+                    seen |= static_cast<uint8_t>(1u << q);
+                    frontier |= static_cast<uint8_t>(1u << q);
                 }
             }
         }
