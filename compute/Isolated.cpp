@@ -339,14 +339,17 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             found->best = kMissing;
             found->cell = -1;
             const int32_t own = ownCell[owner];
+            const int32_t* distance = found->distance.data();
             for (size_t k = 0; k < cells.size(); ++k) {
+                // The distance first: it rules out most cells without
+                // looking at them.
+                const int d = distance[k];
+                if (d > found->best) continue;
                 const int32_t index = cells[k];
+                if (d == found->best && !(index < found->cell)) continue;
                 if (markedOwner[index] != owner || !mainLand[index] || index == own) continue;
-                const int d = found->distance[k];
-                if (d < found->best || (d == found->best && index < found->cell)) {
-                    found->best = d;
-                    found->cell = index;
-                }
+                found->best = d;
+                found->cell = index;
             }
         }
         return *found;
