@@ -15,31 +15,59 @@
 namespace {
 
 constexpr int kQueueRoom = 100;
+constexpr int64_t kMissing = 99999999;
 
-// A FIFO queue of node indices with room for kQueueRoom cells.
-struct CellQueue {
-    int32_t cells[kQueueRoom];
-    int head = 0;
-    int size = 0;
-    void Clear() { head = size = 0; }
-    bool Push(int32_t index) {
-        if (size == kQueueRoom) return false;
-        cells[(head + size) % kQueueRoom] = index;
-        ++size;
-        return true;
+// The border cells of one city in a pass, kept as a ring: the queue reads
+// cells[start], cells[start + 1], .. and wraps round to cells[0]. Taking the
+// front cell and putting it back at the end is then only a step of start,
+// and a run of such moves one addition; a cell leaves the ring (a swap) by
+// an erase, which is rare next to the moves. own[k] is d_c(cells[k]) for the
+// ring's city c, kMissing when the list lacks c.
+struct CBorderRing {
+    std::vector<int32_t> cells;
+    std::vector<int64_t> own;
+    int start = 0;
+
+    int Size() const { return static_cast<int>(cells.size()); }
+    void Clear() {
+        cells.clear();
+        own.clear();
+        start = 0;
     }
-    int32_t Pop() {
-        const int32_t index = cells[head];
-        head = (head + 1) % kQueueRoom;
-        --size;
-        return index;
+    // Room for kQueueRoom cells: later border cells of the pass stay out.
+    void Push(int32_t index, int64_t d) {
+        if (Size() == kQueueRoom) return;
+        cells.push_back(index);
+        own.push_back(d);
     }
-    int32_t At(int k) const { return cells[(head + k) % kQueueRoom]; }
+    // As many front-to-back moves as `steps`.
+    void Rotate(int steps) {
+        const int size = Size();
+        if (size > 0) start = static_cast<int>((start + static_cast<int64_t>(steps)) % size);
+    }
+    // Takes the front cell out; the others keep their order.
+    void EraseFront() {
+        cells.erase(cells.begin() + start);
+        own.erase(own.begin() + start);
+        if (start == Size()) start = 0;
+    }
 };
 
-bool SideNeighbours(const CAreaCalculator& calc, int32_t a, int32_t b) {
-    const int ca = a / calc.rows, ra = a % calc.rows, cb = b / calc.rows, rb = b % calc.rows;
-    return std::abs(ca - cb) + std::abs(ra - rb) == 1;
+// Storage indices of two cells strictly inside the grid: side neighbours
+// differ by rows (same row, next column) or by 1 within one column.
+bool SideNeighbours(int32_t a, int32_t b, int rows) {
+    const int32_t step = a > b ? a - b : b - a;
+    if (step == rows) return true;
+    return step == 1 && a / rows == b / rows;
+}
+
+// The rules of a swap by dn = after_n - before_n, given diff < 100:
+// dn >= 2 any diff, dn = 1 diff <= 0, dn = 0 diff < 0, dn < 0 diff <= -110.
+int64_t SwapLimit(int dn) {
+    if (dn >= 2) return 100;
+    if (dn == 1) return 1;
+    if (dn == 0) return 0;
+    return -109;
 }
 
 // For one pass of ImproveCityAreas: which pairs of cities could swap at all.
@@ -51,23 +79,28 @@ bool SideNeighbours(const CAreaCalculator& calc, int32_t a, int32_t b) {
 // during the pass, so bounds taken at its start stay valid.
 class CPairBounds {
 public:
-    static constexpr int64_t kMissing = 99999999;
-
-    void Build(const CAreaCalculator& calc, const std::vector<CellQueue>& queues) {
+    // The vectors keep their room from pass to pass.
+    void Build(const CAreaCalculator& calc, const std::vector<CBorderRing>& queues) {
         const int cities = static_cast<int>(queues.size()) - 1;
         own.assign(cities + 1, INT64_MAX);
-        toward.assign(cities + 1, {});
-        std::vector<std::vector<int>> reverse(cities + 1);
+        toward.resize(cities + 1);
+        reverse.resize(cities + 1);
+        partners.resize(cities + 1);
+        for (int i = 0; i <= cities; ++i) {
+            toward[i].clear();
+            reverse[i].clear();
+            partners[i].clear();
+        }
         globalLow = INT64_MAX;
         if (static_cast<int>(scratch.size()) != cities + 1) scratch.assign(cities + 1, INT64_MAX);
-        std::vector<int> seen;
         for (int i = 1; i <= cities; ++i) {
             std::vector<std::pair<int, int64_t>>& e = toward[i];
-            const CellQueue& q = queues[i];
+            const CBorderRing& q = queues[i];
             seen.clear();
-            for (int k = 0; k < q.size; ++k) {
-                const int32_t a = q.At(k);
-                const int64_t di = DistanceOr(calc, a, i, kMissing);
+            // Minima only, so the ring's order does not matter.
+            for (int k = 0; k < q.Size(); ++k) {
+                const int32_t a = q.cells[k];
+                const int64_t di = q.own[k];
                 own[i] = std::min(own[i], kMissing - di);
                 const CandidateList& list = calc.nodes[a].candidates;
                 for (int t = 0; t < list.count; ++t) {
@@ -88,7 +121,6 @@ public:
             }
             globalLow = std::min(globalLow, own[i]);
         }
-        partners.assign(cities + 1, {});
         for (int i = 1; i <= cities; ++i) {
             std::vector<int>& p = partners[i];
             for (const auto& entry : toward[i]) p.push_back(entry.first);
@@ -121,6 +153,8 @@ private:
     std::vector<int64_t> scratch;
     std::vector<std::vector<std::pair<int, int64_t>>> toward;
     std::vector<std::vector<int>> partners;
+    std::vector<std::vector<int>> reverse;
+    std::vector<int> seen;
     int64_t globalLow = INT64_MAX;
 };
 
@@ -143,14 +177,39 @@ void CAreaCalculator::SetCellCity(int c, int column, int row) {
 }
 
 int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData) {
-    constexpr int64_t kMissing = CPairBounds::kMissing;
     const int radius = finalRadius;
     const int cities = cityCount;
     PrepareImproveLists(*this);
     const std::vector<int32_t>& passable = PassableNodes(*this);
 
-    std::vector<CellQueue> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
-    std::vector<int64_t> distI(nodes.size()), distJ(nodes.size());
+    // While the passes run, node cities change only by the swaps below
+    // (the progress callback only reports), and a swap trades two cells
+    // between cities 1..cities. So `owner`, a compact copy of the node
+    // cities that the swaps keep in step, answers the neighbour counts, and
+    // the cells that a pass considers at all (main land, an owner city, not a
+    // city's own cell) are the same in every pass and are listed once.
+    std::vector<int16_t> owner(nodes.size());
+    for (size_t index = 0; index < nodes.size(); ++index) owner[index] = nodes[index].city;
+    std::vector<int32_t> considered;
+    for (int32_t index : passable) {
+        const AreaNode& node = nodes[index];
+        if (node.component != mainComponent || node.city <= 0 || node.city > cities) continue;
+        if (map->IsCity(CellX(index / rows), CellY(index % rows))) continue;
+        considered.push_back(index);
+    }
+    // Passable cells lie strictly inside the grid, so a cell of `considered`
+    // has its four side neighbours in the grid; one owned by c (c > 0) is
+    // passable, as OwnedNeighbours requires.
+    auto owned = [&](int c, int32_t index) {
+        return (owner[index - rows] == c) + (owner[index + rows] == c) + (owner[index - 1] == c) +
+               (owner[index + 1] == c);
+    };
+
+    std::vector<CBorderRing> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
+    // Of the cells of queue j in one tryPair, in the ring's storage order:
+    // delta = d_i(b) - d_j(b), and gain = owned(i, b) - owned(j, b).
+    std::vector<int64_t> delta;
+    std::vector<int> gain;
     CPairBounds bounds;
     int iteration = 0, swaps = 0;
     bool swapped = true;
@@ -158,89 +217,97 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
     while (swapped && iteration < 100) {
         swapped = false;
         ++iteration;
-        for (CellQueue& q : queues) q.Clear();
-        for (int32_t index : passable) {
-            const AreaNode& node = nodes[index];
-            if (node.component != mainComponent || node.city <= 0 || node.city > cities) continue;
-            const int column = index / rows, row = index % rows;
-            if (map->IsCity(CellX(column), CellY(row))) continue;
-            const int c = node.city;
-            const int n = OwnedNeighbours(c, column, row);
+        for (CBorderRing& q : queues) q.Clear();
+        for (int32_t index : considered) {
+            const int c = owner[index];
+            const int n = owned(c, index);
             const int64_t d = DistanceOr(*this, index, c, kMissing);
-            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[c].Push(index);
+            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[c].Push(index, d);
         }
         bounds.Build(*this, queues);
 
-        // Cells of the queues are playable, so their side neighbours lie in
-        // the grid; a neighbour owned by c (c > 0) is passable.
-        auto owned = [&](int c, int32_t index) {
-            return (nodes[index - rows].city == c) + (nodes[index + rows].city == c) +
-                   (nodes[index - 1].city == c) + (nodes[index + 1].city == c);
-        };
+        // Trying the cells a of queue i, each against the cells b of queue
+        // j, with a and b swapping when
+        //   diff = after_d - before_d = (d_j(a) - d_i(a)) + (d_i(b) - d_j(b)),
+        //   dn = after_n - before_n
+        //      = (owned(i, b) - owned(j, b)) + (owned(j, a) - owned(i, a)) - 2 x side
+        // meet a rule: (dn > 0, diff <= 0), (dn >= 0, diff < 0), diff <= -110,
+        // (dn >= 2, diff < 100). Under diff < 100 that is diff < SwapLimit(dn).
         auto tryPair = [&](int i, int j) {
-            CellQueue& qi = queues[i];
-            CellQueue& qj = queues[j];
-            if (qi.size == 0 || qj.size == 0) return;
-            // The distances of queue j's cells to both cities, and the lowest
-            // d_i(b) - d_j(b) over the queue as it stands now.
+            CBorderRing& qi = queues[i];
+            CBorderRing& qj = queues[j];
+            if (qi.Size() == 0 || qj.Size() == 0) return;
+            const int k = qi.Size(), m = qj.Size();
+            delta.resize(m);
+            gain.resize(m);
+            // The lowest delta over the queue; it stays a lower bound while
+            // the queue loses cells.
             int64_t lowB = INT64_MAX;
-            for (int k = 0; k < qj.size; ++k) {
-                const int32_t b = qj.At(k);
-                distI[b] = DistanceOr(*this, b, i, kMissing);
-                distJ[b] = DistanceOr(*this, b, j, kMissing);
-                lowB = std::min(lowB, distI[b] - distJ[b]);
+            for (int p = 0; p < m; ++p) {
+                const int32_t b = qj.cells[p];
+                delta[p] = DistanceOr(*this, b, i, kMissing) - qj.own[p];
+                lowB = std::min(lowB, delta[p]);
+                gain[p] = owned(i, b) - owned(j, b);
             }
-            const int k = qi.size, m = qj.size;
             for (int t = 0; t < k; ++t) {
-                const int32_t a = qi.Pop();
-                const int64_t dia = DistanceOr(*this, a, i, kMissing);
-                const int64_t dja = DistanceOr(*this, a, j, kMissing);
+                const int32_t a = qi.cells[qi.start];
+                const int64_t toward = DistanceOr(*this, a, j, kMissing) - qi.own[qi.start];
                 // When no b of this queue can meet any rule with this a,
-                // trying them all only rotates queue j.
-                if (dja - dia + lowB < 100) {
-                    // a's own counts stay as they are until it swaps.
-                    const int aI = owned(i, a), aJ = owned(j, a);
-                    bool done = false;
-                    for (int u = 0; u < m && qj.size > 0; ++u) {
-                        const int32_t b = qj.Pop();
-                        const int64_t beforeD = dia + distJ[b];
-                        const int64_t afterD = dja + distI[b];
-                        // Every rule needs after_d < before_d + 100.
-                        if (afterD >= beforeD + 100) {
-                            qj.Push(b);
-                            continue;
-                        }
-                        const int64_t beforeN = aI + owned(j, b);
-                        int64_t afterN = owned(i, b) + aJ;
-                        if (SideNeighbours(*this, a, b)) afterN -= 2;
-                        const bool swap = (afterN > beforeN && afterD <= beforeD) ||
-                                          (afterN >= beforeN && afterD < beforeD) ||
-                                          (afterD <= beforeD - 110) ||
-                                          (afterN >= beforeN + 2 && afterD < beforeD + 100);
-                        if (swap) {
-                            if (progress) progress(userData, iteration, swaps);
-                            ++swaps;
-                            SetCellCity(i, b / rows, b % rows);
-                            SetCellCity(j, a / rows, a % rows);
-                            swapped = true;
-                            done = true;
-                            break;
-                        }
-                        qj.Push(b);
-                    }
-                    if (!done) qi.Push(a);
+                // trying them all only moves queue j m times.
+                const int size = qj.Size();
+                if (toward + lowB >= 100 || size == 0) {
+                    qj.Rotate(m);
+                    qi.Rotate(1);
                     continue;
                 }
-                // Trying every b would pop and push queue j m times.
-                if (qj.size > 0) {
-                    for (int u = m % qj.size; u > 0; --u) qj.Push(qj.Pop());
+                // a's own counts stay as they are until it swaps.
+                const int aGain = owned(j, a) - owned(i, a);
+                // Trying b after b moves each one that does not swap to the
+                // back of queue j; no counts change until a swap, so a pass
+                // round the whole queue decides it, and without a swap the m
+                // tries leave queue j moved m times. The first b that swaps,
+                // at p places from the front, leaves those p moved.
+                auto swapsWith = [&](int slot) {
+                    const int64_t diff = toward + delta[slot];
+                    if (diff >= 100) return false;
+                    int dn = gain[slot] + aGain;
+                    if (SideNeighbours(a, qj.cells[slot], rows)) dn -= 2;
+                    return diff < SwapLimit(dn);
+                };
+                int found = -1;
+                for (int slot = qj.start; slot < size && found < 0; ++slot) {
+                    if (swapsWith(slot)) found = slot;
                 }
-                qi.Push(a);
+                for (int slot = 0; slot < qj.start && found < 0; ++slot) {
+                    if (swapsWith(slot)) found = slot;
+                }
+                if (found < 0) {
+                    qj.Rotate(m);
+                    qi.Rotate(1);
+                    continue;
+                }
+                const int32_t b = qj.cells[found];
+                if (progress) progress(userData, iteration, swaps);
+                ++swaps;
+                SetCellCity(i, b / rows, b % rows);
+                SetCellCity(j, a / rows, a % rows);
+                owner[b] = static_cast<int16_t>(i);
+                owner[a] = static_cast<int16_t>(j);
+                swapped = true;
+                qi.EraseFront();
+                qj.start = found;
+                qj.EraseFront();
+                delta.erase(delta.begin() + found);
+                gain.erase(gain.begin() + found);
+                // The swap changed the counts of the cells beside a and b.
+                for (int p = 0; p < qj.Size(); ++p) {
+                    gain[p] = owned(i, qj.cells[p]) - owned(j, qj.cells[p]);
+                }
             }
         };
 
         for (int i = 1; i <= cities; ++i) {
-            if (queues[i].size == 0) continue;
+            if (queues[i].Size() == 0) continue;
             if (bounds.EveryPartner(i)) {
                 for (int j = i + 1; j <= cities; ++j) {
                     if (bounds.MaySwap(i, j)) tryPair(i, j);
