@@ -17,38 +17,51 @@ namespace {
 constexpr int kQueueRoom = 100;
 constexpr int64_t kMissing = 99999999;
 
+// A term of a border cell a of city c: d_k(a) - d_c(a) for another city k,
+// with kMissing for a distance the list lacks.
+struct CTerm {
+    int32_t key;
+    int64_t value;
+};
+
+struct CBorderCell {
+    int32_t index;      // node index
+    int64_t own;        // d_c(cell) for its city c, kMissing when the list lacks c
+    int32_t firstTerm;  // its terms kept by CPairBounds::Build
+    int32_t termCount;
+};
+
 // The border cells of one city in a pass, kept as a ring: the queue reads
 // cells[start], cells[start + 1], .. and wraps round to cells[0]. Taking the
 // front cell and putting it back at the end is then only a step of start,
 // and a run of such moves one addition; a cell leaves the ring (a swap) by
-// an erase, which is rare next to the moves. own[k] is d_c(cells[k]) for the
-// ring's city c, kMissing when the list lacks c.
+// an erase, which is rare next to the moves.
 struct CBorderRing {
-    std::vector<int32_t> cells;
-    std::vector<int64_t> own;
+    std::vector<CBorderCell> cells;
     int start = 0;
 
     int Size() const { return static_cast<int>(cells.size()); }
     void Clear() {
         cells.clear();
-        own.clear();
         start = 0;
     }
     // Room for kQueueRoom cells: later border cells of the pass stay out.
-    void Push(int32_t index, int64_t d) {
-        if (Size() == kQueueRoom) return;
-        cells.push_back(index);
-        own.push_back(d);
+    void Push(int32_t index, int64_t own) {
+        if (Size() < kQueueRoom) cells.push_back({index, own, 0, 0});
     }
-    // As many front-to-back moves as `steps`.
-    void Rotate(int steps) {
-        const int size = Size();
-        if (size > 0) start = static_cast<int>((start + static_cast<int64_t>(steps)) % size);
+    const CBorderCell& Front() const { return cells[start]; }
+    // One front-to-back move.
+    void Step() {
+        if (++start == Size()) start = 0;
+    }
+    // As many moves as steps, given as steps % Size() (0 to Size() - 1).
+    void Advance(int rest) {
+        start += rest;
+        if (start >= Size()) start -= Size();
     }
     // Takes the front cell out; the others keep their order.
     void EraseFront() {
         cells.erase(cells.begin() + start);
-        own.erase(own.begin() + start);
         if (start == Size()) start = 0;
     }
 };
@@ -70,19 +83,40 @@ int64_t SwapLimit(int dn) {
     return -109;
 }
 
-// For one pass of ImproveCityAreas: which pairs of cities could swap at all.
+// For one pass of ImproveCityAreas: which pairs of cities could swap at all,
+// and the terms of the border cells that a swap can depend on.
+//
 // Every rule needs after_d < before_d + 100, that is
 // (d_j(a) - d_i(a)) + (d_i(b) - d_j(b)) < 100 for a cell a of queue i and a
-// cell b of queue j. With lower bounds of both halves over the queues, a pair
-// whose bounds already miss cannot swap; such a pair leaves both queues in
-// their order, so passing over it changes nothing. The queues only lose cells
-// during the pass, so bounds taken at its start stay valid.
+// cell b of queue j: the term of a for j and the term of b for i. With lower
+// bounds of both over the queues, a pair whose bounds already miss cannot
+// swap; such a pair leaves both queues in their order, so passing over it
+// changes nothing. The queues only lose cells during the pass, so bounds
+// taken at its start stay valid.
+//
+// queueLow[i], the lowest of all terms of queue i (a list runs by distance,
+// so per cell its first entry of another city, or kMissing - d_i for a city
+// it lacks), bounds every term that queue i offers. A term of a (queue i) for
+// j of at least 100 - queueLow[j] therefore meets no b of queue j. Such
+// terms are neither kept for the cells nor taken into the bounds:
+// - were one the lowest for (i, j), Low(i, j) + Low(j, i) >= 100 with or
+//   without it, so MaySwap gives the same;
+// - a pair with no term left both ways passes MaySwap only on own[i] +
+//   own[j] < 100, when EveryPartner(i) holds; so the partners that pass
+//   MaySwap are those of the whole lists;
+// - in a pair that passes, queueLow[i] + queueLow[j] < 100, and Term stands
+//   in 100 - queueLow[j] for a dropped term of a for j: then every sum with
+//   a term of b is still >= 100, and likewise for a dropped term of b, so
+//   exactly the sums below 100 are exact.
+// A walk of a list stops at the first entry whose term reaches
+// 100 - globalLow, the lowest queueLow, as every later one does too.
 class CPairBounds {
 public:
     // The vectors keep their room from pass to pass.
-    void Build(const CAreaCalculator& calc, const std::vector<CBorderRing>& queues) {
+    void Build(const CAreaCalculator& calc, std::vector<CBorderRing>& queues) {
         const int cities = static_cast<int>(queues.size()) - 1;
         own.assign(cities + 1, INT64_MAX);
+        queueLow.assign(cities + 1, INT64_MAX);
         toward.resize(cities + 1);
         reverse.resize(cities + 1);
         partners.resize(cities + 1);
@@ -91,35 +125,48 @@ public:
             reverse[i].clear();
             partners[i].clear();
         }
+        terms.clear();
         globalLow = INT64_MAX;
-        if (static_cast<int>(scratch.size()) != cities + 1) scratch.assign(cities + 1, INT64_MAX);
         for (int i = 1; i <= cities; ++i) {
-            std::vector<std::pair<int, int64_t>>& e = toward[i];
-            const CBorderRing& q = queues[i];
-            seen.clear();
-            // Minima only, so the ring's order does not matter.
-            for (int k = 0; k < q.Size(); ++k) {
-                const int32_t a = q.cells[k];
-                const int64_t di = q.own[k];
-                own[i] = std::min(own[i], kMissing - di);
-                const CandidateList& list = calc.nodes[a].candidates;
+            for (const CBorderCell& cell : queues[i].cells) {
+                own[i] = std::min(own[i], kMissing - cell.own);
+                const CandidateList& list = calc.nodes[cell.index].candidates;
                 for (int t = 0; t < list.count; ++t) {
                     const int j = list.entries[t].key;
                     if (j == i || j < 1 || j > cities) continue;
-                    if (scratch[j] == INT64_MAX) seen.push_back(j);
-                    scratch[j] = std::min(scratch[j], list.entries[t].dist - di);
+                    queueLow[i] = std::min(queueLow[i], list.entries[t].dist - cell.own);
+                    break;
                 }
+            }
+            queueLow[i] = std::min(queueLow[i], own[i]);
+            globalLow = std::min(globalLow, queueLow[i]);
+        }
+        if (globalLow == INT64_MAX) return;  // every queue is empty
+        const int64_t walkEnd = 100 - globalLow;
+        if (static_cast<int>(scratch.size()) != cities + 1) scratch.assign(cities + 1, INT64_MAX);
+        for (int i = 1; i <= cities; ++i) {
+            seen.clear();
+            // Minima only, so the ring's order does not matter.
+            for (CBorderCell& cell : queues[i].cells) {
+                cell.firstTerm = static_cast<int32_t>(terms.size());
+                const CandidateList& list = calc.nodes[cell.index].candidates;
+                for (int t = 0; t < list.count; ++t) {
+                    const int64_t value = list.entries[t].dist - cell.own;
+                    if (value >= walkEnd) break;
+                    const int j = list.entries[t].key;
+                    if (j == i || j < 1 || j > cities || value >= 100 - queueLow[j]) continue;
+                    terms.push_back({j, value});
+                    if (scratch[j] == INT64_MAX) seen.push_back(j);
+                    scratch[j] = std::min(scratch[j], value);
+                }
+                cell.termCount = static_cast<int32_t>(terms.size()) - cell.firstTerm;
             }
             std::sort(seen.begin(), seen.end());
             for (int j : seen) {
-                e.push_back({j, scratch[j]});
+                toward[i].push_back({j, scratch[j]});
                 scratch[j] = INT64_MAX;
-            }
-            for (const auto& [j, value] : e) {
                 reverse[j].push_back(i);
-                globalLow = std::min(globalLow, value);
             }
-            globalLow = std::min(globalLow, own[i]);
         }
         for (int i = 1; i <= cities; ++i) {
             std::vector<int>& p = partners[i];
@@ -147,14 +194,25 @@ public:
         return own[i] != INT64_MAX && globalLow != INT64_MAX && own[i] + globalLow < 100;
     }
     const std::vector<int>& Partners(int i) const { return partners[i]; }
+    // The term of a queued cell for city j within a pair that MaySwap
+    // passes, or its stand-in (see above).
+    int64_t Term(const CBorderCell& cell, int j) const {
+        const CTerm* t = terms.data() + cell.firstTerm;
+        for (int k = 0; k < cell.termCount; ++k) {
+            if (t[k].key == j) return t[k].value;
+        }
+        return 100 - queueLow[j];
+    }
 
 private:
-    std::vector<int64_t> own;  // min over queue i of kMissing - d_i(a)
+    std::vector<int64_t> own;       // min over queue i of kMissing - d_i(a)
+    std::vector<int64_t> queueLow;  // min over queue i of all its terms
     std::vector<int64_t> scratch;
     std::vector<std::vector<std::pair<int, int64_t>>> toward;
     std::vector<std::vector<int>> partners;
     std::vector<std::vector<int>> reverse;
     std::vector<int> seen;
+    std::vector<CTerm> terms;
     int64_t globalLow = INT64_MAX;
 };
 
@@ -190,19 +248,37 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
     // city's own cell) are the same in every pass and are listed once.
     std::vector<int16_t> owner(nodes.size());
     for (size_t index = 0; index < nodes.size(); ++index) owner[index] = nodes[index].city;
+    // Passable cells lie strictly inside the grid, so a passable cell has
+    // its four side neighbours in the grid; one owned by c (c > 0) is
+    // passable, as OwnedNeighbours requires.
+    auto owned = [&](int c, int32_t index) {
+        return (owner[index - rows] == c) + (owner[index + rows] == c) + (owner[index - 1] == c) +
+               (owner[index + 1] == c);
+    };
+    // Of a considered cell: OwnedNeighbours of its own city, and its distance
+    // to that city. The lists stay as they are, so both change only at a
+    // swap, for the two cells (the distance) and around them (the count).
+    std::vector<int8_t> sameCount(nodes.size());
+    std::vector<int64_t> ownDistance(nodes.size());
     std::vector<int32_t> considered;
     for (int32_t index : passable) {
         const AreaNode& node = nodes[index];
         if (node.component != mainComponent || node.city <= 0 || node.city > cities) continue;
         if (map->IsCity(CellX(index / rows), CellY(index % rows))) continue;
         considered.push_back(index);
+        sameCount[index] = static_cast<int8_t>(owned(node.city, index));
+        ownDistance[index] = DistanceOr(*this, index, node.city, kMissing);
     }
-    // Passable cells lie strictly inside the grid, so a cell of `considered`
-    // has its four side neighbours in the grid; one owned by c (c > 0) is
-    // passable, as OwnedNeighbours requires.
-    auto owned = [&](int c, int32_t index) {
-        return (owner[index - rows] == c) + (owner[index + rows] == c) + (owner[index - 1] == c) +
-               (owner[index + 1] == c);
+    auto recount = [&](int32_t index) {
+        if (owner[index] > 0) sameCount[index] = static_cast<int8_t>(owned(owner[index], index));
+    };
+    auto afterSwap = [&](int32_t cell) {
+        ownDistance[cell] = DistanceOr(*this, cell, owner[cell], kMissing);
+        recount(cell);
+        recount(cell - rows);
+        recount(cell + rows);
+        recount(cell - 1);
+        recount(cell + 1);
     };
 
     std::vector<CBorderRing> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
@@ -219,10 +295,9 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
         ++iteration;
         for (CBorderRing& q : queues) q.Clear();
         for (int32_t index : considered) {
-            const int c = owner[index];
-            const int n = owned(c, index);
-            const int64_t d = DistanceOr(*this, index, c, kMissing);
-            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[c].Push(index, d);
+            const int n = sameCount[index];
+            const int64_t d = ownDistance[index];
+            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[owner[index]].Push(index, d);
         }
         bounds.Build(*this, queues);
 
@@ -244,24 +319,25 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
             // the queue loses cells.
             int64_t lowB = INT64_MAX;
             for (int p = 0; p < m; ++p) {
-                const int32_t b = qj.cells[p];
-                delta[p] = DistanceOr(*this, b, i, kMissing) - qj.own[p];
+                const CBorderCell& b = qj.cells[p];
+                delta[p] = bounds.Term(b, i);
                 lowB = std::min(lowB, delta[p]);
-                gain[p] = owned(i, b) - owned(j, b);
+                gain[p] = owned(i, b.index) - sameCount[b.index];
             }
+            int rest = 0;  // m % qj.Size(), 0 for an empty queue
             for (int t = 0; t < k; ++t) {
-                const int32_t a = qi.cells[qi.start];
-                const int64_t toward = DistanceOr(*this, a, j, kMissing) - qi.own[qi.start];
+                const int32_t a = qi.Front().index;
+                const int64_t toward = bounds.Term(qi.Front(), j);
                 // When no b of this queue can meet any rule with this a,
                 // trying them all only moves queue j m times.
                 const int size = qj.Size();
                 if (toward + lowB >= 100 || size == 0) {
-                    qj.Rotate(m);
-                    qi.Rotate(1);
+                    qj.Advance(rest);
+                    qi.Step();
                     continue;
                 }
                 // a's own counts stay as they are until it swaps.
-                const int aGain = owned(j, a) - owned(i, a);
+                const int aGain = owned(j, a) - sameCount[a];
                 // Trying b after b moves each one that does not swap to the
                 // back of queue j; no counts change until a swap, so a pass
                 // round the whole queue decides it, and without a swap the m
@@ -271,7 +347,7 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                     const int64_t diff = toward + delta[slot];
                     if (diff >= 100) return false;
                     int dn = gain[slot] + aGain;
-                    if (SideNeighbours(a, qj.cells[slot], rows)) dn -= 2;
+                    if (SideNeighbours(a, qj.cells[slot].index, rows)) dn -= 2;
                     return diff < SwapLimit(dn);
                 };
                 int found = -1;
@@ -282,26 +358,29 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                     if (swapsWith(slot)) found = slot;
                 }
                 if (found < 0) {
-                    qj.Rotate(m);
-                    qi.Rotate(1);
+                    qj.Advance(rest);
+                    qi.Step();
                     continue;
                 }
-                const int32_t b = qj.cells[found];
+                const int32_t b = qj.cells[found].index;
                 if (progress) progress(userData, iteration, swaps);
                 ++swaps;
                 SetCellCity(i, b / rows, b % rows);
                 SetCellCity(j, a / rows, a % rows);
                 owner[b] = static_cast<int16_t>(i);
                 owner[a] = static_cast<int16_t>(j);
+                afterSwap(a);
+                afterSwap(b);
                 swapped = true;
                 qi.EraseFront();
                 qj.start = found;
                 qj.EraseFront();
                 delta.erase(delta.begin() + found);
                 gain.erase(gain.begin() + found);
+                rest = qj.Size() > 0 ? m % qj.Size() : 0;
                 // The swap changed the counts of the cells beside a and b.
                 for (int p = 0; p < qj.Size(); ++p) {
-                    gain[p] = owned(i, qj.cells[p]) - owned(j, qj.cells[p]);
+                    gain[p] = owned(i, qj.cells[p].index) - sameCount[qj.cells[p].index];
                 }
             }
         };
