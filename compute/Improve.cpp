@@ -18,17 +18,17 @@ constexpr int kQueueRoom = 100;
 constexpr int64_t kMissing = 99999999;
 
 // A term of a border cell a of city c: d_k(a) - d_c(a) for another city k,
-// with kMissing for a distance the list lacks.
+// with kMissing for a distance the list lacks. cell is a's place in its
+// queue at the start of the pass (CBorderCell::id).
 struct CTerm {
-    int32_t key;
+    int32_t cell;
     int64_t value;
 };
 
 struct CBorderCell {
-    int32_t index;      // node index
-    int64_t own;        // d_c(cell) for its city c, kMissing when the list lacks c
-    int32_t firstTerm;  // its terms kept by CPairBounds::Build
-    int32_t termCount;
+    int32_t index;  // node index
+    int32_t id;     // place in the queue when the pass gathered it
+    int64_t own;    // d_c(cell) for its city c, kMissing when the list lacks c
 };
 
 // The border cells of one city in a pass, kept as a ring: the queue reads
@@ -47,7 +47,7 @@ struct CBorderRing {
     }
     // Room for kQueueRoom cells: later border cells of the pass stay out.
     void Push(int32_t index, int64_t own) {
-        if (Size() < kQueueRoom) cells.push_back({index, own, 0, 0});
+        if (Size() < kQueueRoom) cells.push_back({index, Size(), own});
     }
     const CBorderCell& Front() const { return cells[start]; }
     // One front-to-back move.
@@ -104,16 +104,24 @@ int64_t SwapLimit(int dn) {
 // - a pair with no term left both ways passes MaySwap only on own[i] +
 //   own[j] < 100, when EveryPartner(i) holds; so the partners that pass
 //   MaySwap are those of the whole lists;
-// - in a pair that passes, queueLow[i] + queueLow[j] < 100, and Term stands
-//   in 100 - queueLow[j] for a dropped term of a for j: then every sum with
-//   a term of b is still >= 100, and likewise for a dropped term of b, so
-//   exactly the sums below 100 are exact.
+// - in a pair that passes MaySwap, queueLow[i] + queueLow[j] < 100. A
+//   dropped term of a for j is read as StandIn(j) = 100 - queueLow[j], one
+//   of b for i as StandIn(i); both are at most the true term, and a sum with
+//   a stand-in is still >= 100, as the other half is at least queueLow of
+//   its queue. So the sums below 100, the only ones the rules look at
+//   further, are the same pairs (a, b) with the same sums.
 // A walk of a list stops at the first entry whose term reaches
 // 100 - globalLow, the lowest queueLow, as every later one does too.
 class CPairBounds {
 public:
+    // The terms of the cells of queue i for city j, ordered by cell.
+    struct Terms {
+        const CTerm* first = nullptr;
+        int count = 0;
+    };
+
     // The vectors keep their room from pass to pass.
-    void Build(const CAreaCalculator& calc, std::vector<CBorderRing>& queues) {
+    void Build(const CAreaCalculator& calc, const std::vector<CBorderRing>& queues) {
         const int cities = static_cast<int>(queues.size()) - 1;
         own.assign(cities + 1, INT64_MAX);
         queueLow.assign(cities + 1, INT64_MAX);
@@ -143,34 +151,44 @@ public:
         }
         if (globalLow == INT64_MAX) return;  // every queue is empty
         const int64_t walkEnd = 100 - globalLow;
-        if (static_cast<int>(scratch.size()) != cities + 1) scratch.assign(cities + 1, INT64_MAX);
+        if (static_cast<int>(low.size()) != cities + 1) {
+            low.assign(cities + 1, INT64_MAX);
+            count.assign(cities + 1, 0);
+        }
         for (int i = 1; i <= cities; ++i) {
+            // The kept terms of queue i in cell order, then sorted by city
+            // into `terms`, each city's run keeping the cell order.
             seen.clear();
-            // Minima only, so the ring's order does not matter.
-            for (CBorderCell& cell : queues[i].cells) {
-                cell.firstTerm = static_cast<int32_t>(terms.size());
+            found.clear();
+            for (const CBorderCell& cell : queues[i].cells) {
                 const CandidateList& list = calc.nodes[cell.index].candidates;
                 for (int t = 0; t < list.count; ++t) {
                     const int64_t value = list.entries[t].dist - cell.own;
                     if (value >= walkEnd) break;
                     const int j = list.entries[t].key;
                     if (j == i || j < 1 || j > cities || value >= 100 - queueLow[j]) continue;
-                    terms.push_back({j, value});
-                    if (scratch[j] == INT64_MAX) seen.push_back(j);
-                    scratch[j] = std::min(scratch[j], value);
+                    found.push_back({j, {cell.id, value}});
+                    if (count[j] == 0) seen.push_back(j);
+                    ++count[j];
+                    low[j] = std::min(low[j], value);
                 }
-                cell.termCount = static_cast<int32_t>(terms.size()) - cell.firstTerm;
             }
             std::sort(seen.begin(), seen.end());
+            int32_t next = static_cast<int32_t>(terms.size());
             for (int j : seen) {
-                toward[i].push_back({j, scratch[j]});
-                scratch[j] = INT64_MAX;
+                toward[i].push_back({j, next, count[j], low[j]});
                 reverse[j].push_back(i);
+                next += count[j];
+                count[j] = next - count[j];  // now where j's run goes on
+                low[j] = INT64_MAX;
             }
+            terms.resize(next);
+            for (const auto& [j, term] : found) terms[count[j]++] = term;
+            for (int j : seen) count[j] = 0;
         }
         for (int i = 1; i <= cities; ++i) {
             std::vector<int>& p = partners[i];
-            for (const auto& entry : toward[i]) p.push_back(entry.first);
+            for (const Toward& entry : toward[i]) p.push_back(entry.key);
             p.insert(p.end(), reverse[i].begin(), reverse[i].end());
             std::sort(p.begin(), p.end());
             p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -178,10 +196,8 @@ public:
     }
     // Lower bound of d_j(a) - d_i(a) over queue i.
     int64_t Low(int i, int j) const {
-        const auto& e = toward[i];
-        auto it = std::lower_bound(e.begin(), e.end(), std::make_pair(j, INT64_MIN));
-        const int64_t explicitLow = (it != e.end() && it->first == j) ? it->second : INT64_MAX;
-        return std::min(explicitLow, own[i]);
+        const Toward* entry = Find(i, j);
+        return std::min(entry ? entry->low : INT64_MAX, own[i]);
     }
     bool MaySwap(int i, int j) const {
         const int64_t li = Low(i, j), lj = Low(j, i);
@@ -194,25 +210,40 @@ public:
         return own[i] != INT64_MAX && globalLow != INT64_MAX && own[i] + globalLow < 100;
     }
     const std::vector<int>& Partners(int i) const { return partners[i]; }
-    // The term of a queued cell for city j within a pair that MaySwap
-    // passes, or its stand-in (see above).
-    int64_t Term(const CBorderCell& cell, int j) const {
-        const CTerm* t = terms.data() + cell.firstTerm;
-        for (int k = 0; k < cell.termCount; ++k) {
-            if (t[k].key == j) return t[k].value;
-        }
-        return 100 - queueLow[j];
+    // The kept terms of queue i for city j; within a pair that MaySwap
+    // passes, a cell without one has StandIn(j) for it (see above).
+    Terms TermsOf(int i, int j) const {
+        const Toward* entry = Find(i, j);
+        if (!entry) return {};
+        return {terms.data() + entry->first, entry->count};
     }
+    int64_t StandIn(int j) const { return 100 - queueLow[j]; }
 
 private:
+    struct Toward {
+        int32_t key;
+        int32_t first;  // its run in terms
+        int32_t count;
+        int64_t low;    // the lowest kept term of queue i for key
+    };
+    const Toward* Find(int i, int j) const {
+        const std::vector<Toward>& e = toward[i];
+        auto it = std::lower_bound(e.begin(), e.end(), j,
+                                   [](const Toward& t, int key) { return t.key < key; });
+        return (it != e.end() && it->key == j) ? &*it : nullptr;
+    }
+
     std::vector<int64_t> own;       // min over queue i of kMissing - d_i(a)
     std::vector<int64_t> queueLow;  // min over queue i of all its terms
-    std::vector<int64_t> scratch;
-    std::vector<std::vector<std::pair<int, int64_t>>> toward;
+    std::vector<std::vector<Toward>> toward;  // by key
     std::vector<std::vector<int>> partners;
     std::vector<std::vector<int>> reverse;
-    std::vector<int> seen;
     std::vector<CTerm> terms;
+    // Per city, while one queue is walked.
+    std::vector<int64_t> low;
+    std::vector<int32_t> count;
+    std::vector<int> seen;
+    std::vector<std::pair<int, CTerm>> found;
     int64_t globalLow = INT64_MAX;
 };
 
@@ -283,9 +314,14 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
 
     std::vector<CBorderRing> queues(static_cast<size_t>(std::max(cities, 0)) + 1);
     // Of the cells of queue j in one tryPair, in the ring's storage order:
-    // delta = d_i(b) - d_j(b), and gain = owned(i, b) - owned(j, b).
+    // delta = d_i(b) - d_j(b) or its stand-in, and, where delta is a kept
+    // term, gain = owned(i, b) - owned(j, b).
     std::vector<int64_t> delta;
     std::vector<int> gain;
+    // By the cell ids of a pass: the terms of queue i's cells for j, and
+    // where queue j's cells stand in the ring (-1: no longer in it).
+    std::vector<int64_t> towardOf(kQueueRoom);
+    std::vector<int> slotOf(kQueueRoom);
     CPairBounds bounds;
     int iteration = 0, swaps = 0;
     bool swapped = true;
@@ -313,21 +349,33 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
             CBorderRing& qj = queues[j];
             if (qi.Size() == 0 || qj.Size() == 0) return;
             const int k = qi.Size(), m = qj.Size();
-            delta.resize(m);
+            // The terms of queue i's cells for j, by cell id.
+            const int64_t standInJ = bounds.StandIn(j);
+            for (const CBorderCell& a : qi.cells) towardOf[a.id] = standInJ;
+            const CPairBounds::Terms termsI = bounds.TermsOf(i, j);
+            for (int t = 0; t < termsI.count; ++t) towardOf[termsI.first[t].cell] = termsI.first[t].value;
+            // Those of queue j's cells for i, in the ring's storage order;
+            // gain only where a term was kept, as no other b can swap.
+            const int64_t standInI = bounds.StandIn(i);
+            delta.assign(m, standInI);
             gain.resize(m);
+            // Cells that swapped earlier in the pass still have their terms.
+            std::fill(slotOf.begin(), slotOf.end(), -1);
+            for (int p = 0; p < m; ++p) slotOf[qj.cells[p].id] = p;
+            const CPairBounds::Terms termsJ = bounds.TermsOf(j, i);
+            for (int t = 0; t < termsJ.count; ++t) {
+                const int p = slotOf[termsJ.first[t].cell];
+                if (p < 0) continue;
+                delta[p] = termsJ.first[t].value;
+                gain[p] = owned(i, qj.cells[p].index) - sameCount[qj.cells[p].index];
+            }
             // The lowest delta over the queue; it stays a lower bound while
             // the queue loses cells.
-            int64_t lowB = INT64_MAX;
-            for (int p = 0; p < m; ++p) {
-                const CBorderCell& b = qj.cells[p];
-                delta[p] = bounds.Term(b, i);
-                lowB = std::min(lowB, delta[p]);
-                gain[p] = owned(i, b.index) - sameCount[b.index];
-            }
+            const int64_t lowB = *std::min_element(delta.begin(), delta.end());
             int rest = 0;  // m % qj.Size(), 0 for an empty queue
             for (int t = 0; t < k; ++t) {
                 const int32_t a = qi.Front().index;
-                const int64_t toward = bounds.Term(qi.Front(), j);
+                const int64_t toward = towardOf[qi.Front().id];
                 // When no b of this queue can meet any rule with this a,
                 // trying them all only moves queue j m times.
                 const int size = qj.Size();
@@ -380,6 +428,7 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                 rest = qj.Size() > 0 ? m % qj.Size() : 0;
                 // The swap changed the counts of the cells beside a and b.
                 for (int p = 0; p < qj.Size(); ++p) {
+                    if (delta[p] >= standInI) continue;
                     gain[p] = owned(i, qj.cells[p].index) - sameCount[qj.cells[p].index];
                 }
             }
