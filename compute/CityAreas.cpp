@@ -3,11 +3,14 @@
 //
 // The growth visits its queue of unassigned cells pass after pass. The queue
 // only ever loses cells and keeps its cyclic order, so it is held as the scan
-// order array plus a head position, and two minimum trees over that array
-// find the next cell that a pass would act on (the open-candidate count for
-// the certain pass, the score for the contested pass). Passes then cost what
-// they assign, not the length of the queue, and the assignments come out in
-// exactly the order of a pass that walks every cell.
+// order array plus a head position, and two bit sets over that array find
+// the next cell that a pass would act on: the cells with at most one open
+// candidate for the certain pass, the cells whose score is within the
+// threshold for the contested pass. A pass then costs what it assigns plus a
+// word per 64 cells, not a look at every cell, and the assignments come out
+// in exactly the order of a pass that walks every cell. The threshold only
+// changes between contested passes; the second set is then made anew from
+// the scores.
 //
 // Within an attempt a list entry is fixed exactly when its city is full
 // (every attempt starts with all flags clear, and a filled city is fixed in
@@ -16,6 +19,7 @@
 // list, the only ones its score depends on, and a filled city refreshes its
 // watchers alone. The flags are written once at the end.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -36,56 +40,6 @@ const char* const kInternal = "Error. Can't calculate city areas.";
 void SetError(const char** error, const char* text) {
     if (error) *error = text;
 }
-
-// Minimum over an array with "first index in [lo, hi) whose value is <= t".
-class CMinTree {
-public:
-    void Reset(int n) {
-        size = 1;
-        while (size < n) size <<= 1;
-        t.assign(2 * static_cast<size_t>(size), INT32_MAX);
-    }
-    void Set(int i, int32_t v) {
-        int k = i + size;
-        t[k] = v;
-        for (k >>= 1; k >= 1; k >>= 1) {
-            const int32_t m = std::min(t[2 * k], t[2 * k + 1]);
-            if (t[k] == m) break;  // the minima above stay as they are
-            t[k] = m;
-        }
-    }
-    // Leaves written without their minima; Rebuild then makes them all.
-    void SetLeaf(int i, int32_t v) { t[i + size] = v; }
-    void Rebuild() {
-        for (int k = size - 1; k >= 1; --k) t[k] = std::min(t[2 * k], t[2 * k + 1]);
-    }
-    int32_t Min() const { return t[1]; }
-    // From leaf lo, climb to the next subtree on the right until one holds
-    // a value within the limit, then descend to its first such leaf: the
-    // cost grows with the log of the distance to the answer, and the passes
-    // ask for the next cell just after the last one.
-    int FindFirst(int lo, int hi, int32_t limit) const {
-        if (lo >= hi) return -1;
-        int k = lo + size;
-        while (t[k] > limit) {
-            while (k & 1) {
-                if (k == 1) return -1;
-                k >>= 1;
-            }
-            ++k;
-        }
-        while (k < size) {
-            k <<= 1;
-            if (t[k] > limit) ++k;
-        }
-        const int i = k - size;
-        return i < hi ? i : -1;
-    }
-
-private:
-    int size = 1;
-    std::vector<int32_t> t;
-};
 
 bool IsOwnCityCell(const CAreaCalculator& calc, int32_t index) {
     const int c = calc.nodes[index].city;
@@ -121,8 +75,8 @@ OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
 }
 
 // AssignToCity without touching any list (the flags follow the states).
-int AssignCityCell(CAreaCalculator& calc, int c, int column, int row) {
-    AreaNode& node = calc.Node(column, row);
+int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int row) {
+    AreaNode& node = calc.nodes[index];
     node.city = static_cast<int16_t>(c);
     node.subArea = 0;
     ++calc.assignedCells;
@@ -157,7 +111,7 @@ int CommitMarkedFast(CAreaCalculator& calc, int all) {
                 c = open.k1;
                 node.city = static_cast<int16_t>(c);
             }
-            if (AssignCityCell(calc, c, index / calc.rows, index % calc.rows)) completed = 1;
+            if (AssignCityCell(calc, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
     }
     for (int32_t index : passable) {
@@ -183,7 +137,47 @@ void WriteFlags(CAreaCalculator& calc) {
     }
 }
 
+// A set of queue positions as bits: "first member in [lo, hi)" costs a word
+// per 64 positions passed.
+class CPositionSet {
+public:
+    void Reset(int n) { words.assign((static_cast<size_t>(n) + 63) / 64, 0); }
+    void Put(int i, bool on) {
+        const uint64_t bit = uint64_t{1} << (i & 63);
+        if (on) words[i >> 6] |= bit;
+        else words[i >> 6] &= ~bit;
+    }
+    int FindFirst(int lo, int hi) const {
+        if (lo >= hi) return -1;
+        size_t w = static_cast<size_t>(lo) >> 6;
+        const size_t last = static_cast<size_t>(hi - 1) >> 6;
+        uint64_t bits = words[w] & (~uint64_t{0} << (lo & 63));
+        while (bits == 0) {
+            if (++w > last) return -1;
+            bits = words[w];
+        }
+        const int i = static_cast<int>(w * 64) + std::countr_zero(bits);
+        return i < hi ? i : -1;
+    }
+
+private:
+    std::vector<uint64_t> words;
+};
+
 // One attempt's growth over the queue Q.
+//
+// The growth keeps what it reads in small arrays of its own instead of the
+// nodes (a node is several cache lines, mostly its list):
+// - owner: node.city of every grid cell with a border of -1 around the grid,
+//   so that counting a cell's side neighbours of a city needs no bounds
+//   tests and gives what OwnedNeighbours gives (the border stands for the
+//   cells outside the grid, which it does not count, and -1 is never counted);
+// - open: the open state of each city, index 0 open like the keys outside
+//   the table (as CityOpen reads them);
+// - one record per queued cell with its position, its first two open cities
+//   and its score.
+// All of them are made from the nodes and states by Build and follow every
+// assignment of the attempt.
 class CCityGrowth {
 public:
     CCityGrowth(CAreaCalculator& c, ProgressCallback p, void* u, int64_t total)
@@ -196,12 +190,35 @@ public:
 private:
     static constexpr int32_t kNone = INT32_MAX;
 
+    struct Queued {
+        int32_t index;      // node index
+        int32_t column, row;
+        int32_t ownerAt;    // the cell in owner
+        int16_t firstKey;   // first open city, 0 when none
+        int16_t secondKey;  // second open city
+        int8_t openSeen;    // open cities in its list, at most 2
+        int8_t openFrom;    // entries before it were closed at the last look
+        uint8_t alive;      // still in Q
+    };
+
     void Build();
-    void Refresh(int pos);
+    void SetScore(int pos, int32_t v) {
+        score[pos] = v;
+        admitted.Put(pos, v <= admitLimit);
+    }
+    void Refresh(int pos, int from);
     void Remove(int pos);
     int Assign(int pos, int c);
     int CertainPass(std::vector<int32_t>& forced, bool& restart);
     int ContestedPass(int32_t threshold, bool& assignedAny);
+    int32_t MinScore() const {
+        int32_t m = kNone;
+        for (int32_t v : score) m = std::min(m, v);
+        return m;
+    }
+    bool IsOpen(int key) const {
+        return static_cast<unsigned>(key) >= open.size() || open[key] != 0;
+    }
     void Report() {
         if (!progress) return;
         const int64_t percent = totalCells ? calc.assignedCells * int64_t{100} / totalCells : 0;
@@ -214,73 +231,118 @@ private:
     int64_t totalCells;
     int retries = 0;
 
-    std::vector<int32_t> cell;      // Q in scan order
-    std::vector<int32_t> firstKey;  // first open city of each queued cell
-    std::vector<int32_t> secondKey; // second open city
-    std::vector<int32_t> openSeen;  // open cities in its list, at most 2
-    std::vector<int32_t> score;     // contested score
+    std::vector<Queued> cell;       // Q in scan order
+    std::vector<int32_t> score;     // contested score; kNone outside Q or with
+                                    // fewer than 2 open cities
     std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
+    std::vector<int16_t> owner;     // (columns + 2) x (rows + 2)
+    std::vector<uint8_t> open;      // city -> 1 while it takes cells
     std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
-    CMinTree openTree, scoreTree;
-    bool building = false;
+    CPositionSet certain;           // queued cells with at most one open city
+    CPositionSet admitted;          // queued cells with score <= admitLimit
+    int32_t admitLimit = INT32_MIN;
+    int ownerRows = 0;              // rows + 2
     int head = 0;
     int alive = 0;
 };
 
 void CCityGrowth::Build() {
+    ownerRows = calc.rows + 2;
+    const size_t ownerSize = static_cast<size_t>(calc.columns + 2) * ownerRows;
     if (posOf.size() != calc.nodes.size()) posOf.assign(calc.nodes.size(), -1);
-    for (int32_t index : cell) posOf[index] = -1;
+    // Cells that are not passable never change; the others are all written
+    // below.
+    if (owner.size() != ownerSize) owner.assign(ownerSize, -1);
+    for (const Queued& q : cell) posOf[q.index] = -1;
     cell.clear();
+    open.assign(calc.cityStates.size(), 1);
+    for (size_t c = 1; c < open.size(); ++c) open[c] = calc.cityStates[c].open != 0;
+
+    // The passable cells come in ascending index order, so the column
+    // follows from a running bound instead of a division.
+    int column = 0, columnStart = 0;
     for (int32_t index : PassableNodes(calc)) {
-        if (calc.nodes[index].mark == 0 && !IsOwnCityCell(calc, index)) cell.push_back(index);
+        while (index >= columnStart + calc.rows) {
+            ++column;
+            columnStart += calc.rows;
+        }
+        const int row = index - columnStart;
+        const int32_t at = (column + 1) * ownerRows + row + 1;
+        const AreaNode& node = calc.nodes[index];
+        owner[at] = node.city;
+        if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
+            Queued q{};
+            q.index = index;
+            q.column = column;
+            q.row = row;
+            q.ownerAt = at;
+            q.alive = 1;
+            cell.push_back(q);
+        }
     }
     const int n = static_cast<int>(cell.size());
-    firstKey.assign(n, 0);
-    secondKey.assign(n, 0);
-    openSeen.assign(n, 0);
-    score.assign(n, kNone);
     watchers.resize(calc.cityStates.size());
     for (auto& w : watchers) w.clear();
-    openTree.Reset(n);
-    scoreTree.Reset(n);
-    building = true;
+    score.assign(n, kNone);
+    certain.Reset(n);
+    admitted.Reset(n);
+    admitLimit = INT32_MIN;  // no score is this low: the first pass sets it
     for (int pos = 0; pos < n; ++pos) {
-        posOf[cell[pos]] = pos;
-        Refresh(pos);
+        posOf[cell[pos].index] = pos;
+        Refresh(pos, 0);
     }
-    building = false;
-    openTree.Rebuild();
-    scoreTree.Rebuild();
     head = 0;
     alive = n;
 }
 
-void CCityGrowth::Refresh(int pos) {
-    const int32_t index = cell[pos];
-    const OpenPair open = FirstTwoOpen(calc, calc.nodes[index].candidates);
-    openSeen[pos] = open.seen;
-    if (building) openTree.SetLeaf(pos, open.seen);
-    else openTree.Set(pos, open.seen);
-    if (open.k1 != firstKey[pos] && open.k1 > 0 && open.k1 < static_cast<int>(watchers.size()))
-        watchers[open.k1].push_back(pos);
-    if (open.k2 != secondKey[pos] && open.k2 > 0 && open.k2 < static_cast<int>(watchers.size()))
-        watchers[open.k2].push_back(pos);
-    firstKey[pos] = open.k1;
-    secondKey[pos] = open.k2;
-    if (open.seen < 2) {
-        score[pos] = kNone;
-    } else {
-        const int v = calc.OwnedNeighbours(open.k1, index / calc.rows, index % calc.rows);
-        score[pos] = 2 * open.d1 - 150 * v - open.d2;
+// Takes the cell's first two open cities and its score afresh. The scan of
+// the list starts at `from`: every entry before it must be closed, which
+// holds for the first open entry of an earlier look in the same attempt
+// (cities only fill during an attempt).
+void CCityGrowth::Refresh(int pos, int from) {
+    Queued& q = cell[pos];
+    const CandidateList& list = calc.nodes[q.index].candidates;
+    int seen = 0, k1 = 0, d1 = 0, k2 = 0, d2 = 0;
+    int first = list.count;
+    for (int e = from; e < list.count; ++e) {
+        const Candidate& c = list.entries[e];
+        if (!IsOpen(c.key)) continue;
+        if (seen++ == 0) {
+            k1 = c.key;
+            d1 = c.dist;
+            first = e;
+        } else {
+            k2 = c.key;
+            d2 = c.dist;
+            break;
+        }
     }
-    if (building) scoreTree.SetLeaf(pos, score[pos]);
-    else scoreTree.Set(pos, score[pos]);
+    q.openSeen = static_cast<int8_t>(seen);
+    q.openFrom = static_cast<int8_t>(first);
+    certain.Put(pos, seen <= 1);
+    if (k1 != q.firstKey && k1 > 0 && k1 < static_cast<int>(watchers.size()))
+        watchers[k1].push_back(pos);
+    if (k2 != q.secondKey && k2 > 0 && k2 < static_cast<int>(watchers.size()))
+        watchers[k2].push_back(pos);
+    q.firstKey = static_cast<int16_t>(k1);
+    q.secondKey = static_cast<int16_t>(k2);
+    if (seen < 2) {
+        SetScore(pos, kNone);
+    } else {
+        // OwnedNeighbours(k1, column, row) over owner.
+        const int16_t* o = owner.data() + q.ownerAt;
+        const int v = k1 == -1 ? 0
+                               : (o[-ownerRows] == k1) + (o[ownerRows] == k1) + (o[-1] == k1) +
+                                     (o[1] == k1);
+        SetScore(pos, 2 * d1 - 150 * v - d2);
+    }
 }
 
 void CCityGrowth::Remove(int pos) {
-    openTree.Set(pos, kNone);
-    scoreTree.Set(pos, kNone);
-    posOf[cell[pos]] = -1;
+    certain.Put(pos, false);
+    SetScore(pos, kNone);
+    cell[pos].alive = 0;
+    posOf[cell[pos].index] = -1;
     --alive;
 }
 
@@ -288,22 +350,27 @@ void CCityGrowth::Remove(int pos) {
 // this changes: side neighbours that count c's cells (one more each), and,
 // when c fills up, the queued cells that watch c.
 int CCityGrowth::Assign(int pos, int c) {
-    const int32_t index = cell[pos];
+    const Queued& q = cell[pos];
+    const int32_t index = q.index;
     Remove(pos);
-    const int filled = AssignCityCell(calc, c, index / calc.rows, index % calc.rows);
+    owner[q.ownerAt] = static_cast<int16_t>(c);
+    const int filled = AssignCityCell(calc, c, index, q.column, q.row);
+    if (filled) open[c] = 0;
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
     for (int32_t n : side) {
         if (n < 0 || n >= static_cast<int32_t>(posOf.size())) continue;
         const int p = posOf[n];
-        if (p < 0 || firstKey[p] != c || score[p] == kNone) continue;
-        score[p] -= 150;
-        scoreTree.Set(p, score[p]);
+        if (p < 0) continue;
+        Queued& s = cell[p];
+        if (s.firstKey != c || score[p] == kNone) continue;
+        SetScore(p, score[p] - 150);
     }
     if (filled && c < static_cast<int>(watchers.size())) {
         std::vector<int32_t> watching;
         watching.swap(watchers[c]);
         for (int32_t p : watching) {
-            if (posOf[cell[p]] == p && (firstKey[p] == c || secondKey[p] == c)) Refresh(p);
+            const Queued& w = cell[p];
+            if (w.alive && (w.firstKey == c || w.secondKey == c)) Refresh(p, w.openFrom);
         }
     }
     return filled;
@@ -315,17 +382,17 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
         for (int from = range[0];;) {
-            const int pos = openTree.FindFirst(from, range[1], 1);
+            const int pos = certain.FindFirst(from, range[1]);
             if (pos < 0) break;
             from = pos + 1;
-            if (openSeen[pos] == 0) {
-                forced.push_back(cell[pos]);
+            if (cell[pos].openSeen == 0) {
+                forced.push_back(cell[pos].index);
                 Remove(pos);
                 restart = true;
                 continue;
             }
             Report();
-            if (Assign(pos, firstKey[pos])) filled = 1;
+            if (Assign(pos, cell[pos].firstKey)) filled = 1;
         }
     }
     return filled;
@@ -334,15 +401,19 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
 int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     assignedAny = false;
     const int n = static_cast<int>(cell.size());
+    if (threshold != admitLimit) {
+        admitLimit = threshold;
+        for (int pos = 0; pos < n; ++pos) admitted.Put(pos, score[pos] <= threshold);
+    }
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
         for (int from = range[0];;) {
-            const int pos = scoreTree.FindFirst(from, range[1], threshold);
+            const int pos = admitted.FindFirst(from, range[1]);
             if (pos < 0) break;
             from = pos + 1;
             Report();
             assignedAny = true;
-            if (Assign(pos, firstKey[pos])) {
+            if (Assign(pos, cell[pos].firstKey)) {
                 head = pos + 1 < n ? pos + 1 : 0;
                 return 1;
             }
@@ -372,7 +443,7 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, int retryCount, bool& restart
             if (ContestedPass(threshold, assignedAny)) break;
             // The best score of a pass that assigned cells is at most the
             // threshold; one that assigned none saw every score unchanged.
-            const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, scoreTree.Min());
+            const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, MinScore());
             threshold = std::max(threshold, best) + 50;
         }
     }
