@@ -143,9 +143,19 @@ class CPositionSet {
 public:
     void Reset(int n) { words.assign((static_cast<size_t>(n) + 63) / 64, 0); }
     void Put(int i, bool on) {
-        const uint64_t bit = uint64_t{1} << (i & 63);
-        if (on) words[i >> 6] |= bit;
-        else words[i >> 6] &= ~bit;
+        uint64_t& w = words[i >> 6];
+        const int b = i & 63;
+        w = (w & ~(uint64_t{1} << b)) | (uint64_t{on} << b);
+    }
+    // The members are the positions whose value is within the limit.
+    void Fill(const std::vector<int32_t>& values, int32_t limit) {
+        const size_t n = values.size();
+        for (size_t w = 0; w < words.size(); ++w) {
+            const size_t base = w * 64, m = std::min<size_t>(64, n - base);
+            uint64_t bits = 0;
+            for (size_t k = 0; k < m; ++k) bits |= uint64_t{values[base + k] <= limit} << k;
+            words[w] = bits;
+        }
     }
     int FindFirst(int lo, int hi) const {
         if (lo >= hi) return -1;
@@ -403,7 +413,7 @@ int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     const int n = static_cast<int>(cell.size());
     if (threshold != admitLimit) {
         admitLimit = threshold;
-        for (int pos = 0; pos < n; ++pos) admitted.Put(pos, score[pos] <= threshold);
+        admitted.Fill(score, threshold);
     }
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
