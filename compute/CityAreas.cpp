@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -95,14 +97,20 @@ int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int 
 
 // CommitMarked over lists whose flags all stand clear, reading "open" from
 // the city states as the fixed flags would give it.
-int CommitMarkedFast(CAreaCalculator& calc, int all) {
-    const std::vector<int32_t>& passable = PassableNodes(calc);
+//
+// marked holds the marked cells in scan order, the cells that CommitMarked
+// visits first. Its second walk clears every other cell but the cities' own
+// ones; of those only the cells the last growth assigned (`grown`) can hold
+// anything: a reset clears them all, the marked cells keep their mark until
+// the next reset, and a growth writes only the cells it assigns. So those
+// are all that are cleared here.
+int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked,
+                     const std::vector<int32_t>& grown) {
     calc.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
     if (!all) {
-        for (int32_t index : passable) {
+        for (int32_t index : marked) {
             AreaNode& node = calc.nodes[index];
-            if (!node.mark) continue;
             int c = node.city;
             if (c <= 0) return 0;
             if (completed && !calc.cityStates[c].open) {
@@ -114,10 +122,8 @@ int CommitMarkedFast(CAreaCalculator& calc, int all) {
             if (AssignCityCell(calc, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
     }
-    for (int32_t index : passable) {
+    for (int32_t index : grown) {
         AreaNode& node = calc.nodes[index];
-        if (!all && node.mark) continue;
-        if (IsOwnCityCell(calc, index)) continue;
         node.mark = 0;
         node.subArea = 0;
         node.city = 0;
@@ -147,16 +153,30 @@ public:
         const int b = i & 63;
         w = (w & ~(uint64_t{1} << b)) | (uint64_t{on} << b);
     }
-    // The members are the positions whose value is within the limit.
+    // The members become the positions whose value is within the limit;
+    // values holds 64 per word. The flags are taken a word at a time as
+    // bytes and then gathered eight at a time by a multiplication (byte k,
+    // 0 or 1, lands on bit 56 + k), which the compiler turns into vector
+    // code.
     void Fill(const std::vector<int32_t>& values, int32_t limit) {
-        const size_t n = values.size();
         for (size_t w = 0; w < words.size(); ++w) {
-            const size_t base = w * 64, m = std::min<size_t>(64, n - base);
+            const int32_t* v = values.data() + w * 64;
+            uint8_t flag[64];
+            for (int k = 0; k < 64; ++k) flag[k] = v[k] <= limit;
             uint64_t bits = 0;
-            for (size_t k = 0; k < m; ++k) bits |= uint64_t{values[base + k] <= limit} << k;
+            if constexpr (std::endian::native == std::endian::little) {
+                for (int g = 0; g < 8; ++g) {
+                    uint64_t eight;
+                    std::memcpy(&eight, flag + 8 * g, 8);
+                    bits |= ((eight * 0x0102040810204080ULL) >> 56) << (8 * g);
+                }
+            } else {
+                for (int k = 0; k < 64; ++k) bits |= uint64_t{flag[k]} << k;
+            }
             words[w] = bits;
         }
     }
+    size_t Capacity() const { return words.size() * 64; }
     int FindFirst(int lo, int hi) const {
         if (lo >= hi) return -1;
         size_t w = static_cast<size_t>(lo) >> 6;
@@ -178,46 +198,69 @@ private:
 //
 // The growth keeps what it reads in small arrays of its own instead of the
 // nodes (a node is several cache lines, mostly its list):
-// - owner: node.city of every grid cell with a border of -1 around the grid,
-//   so that counting a cell's side neighbours of a city needs no bounds
-//   tests and gives what OwnedNeighbours gives (the border stands for the
-//   cells outside the grid, which it does not count, and -1 is never counted);
+// - owner: node.city of every grid cell, index as the nodes;
 // - open: the open state of each city, index 0 open like the keys outside
 //   the table (as CityOpen reads them);
+// - heads: the first two entries of each passable cell's list, which are its
+//   first two open cities as long as both are open;
 // - one record per queued cell with its position, its first two open cities
 //   and its score.
-// All of them are made from the nodes and states by Build and follow every
+// The records, owners and open states are made by Build and follow every
 // assignment of the attempt.
+//
+// Consecutive attempts differ little, and Build starts from the last one
+// unless the cells were reset in between (Forget). Between two attempts
+// only these cells change: the cells forced out, which are marked now; the
+// cells the growth assigned, which CommitMarkedFast clears; and the marked
+// cells, which it assigns. So the new Q is the old one without the cells
+// forced out (the marked ones and the cities' own cells stay outside), the
+// owners change only at the cells grown and marked, and the lists do not
+// change at all.
 class CCityGrowth {
 public:
     CCityGrowth(CAreaCalculator& c, ProgressCallback p, void* u, int64_t total)
         : calc(c), progress(p), userData(u), totalCells(total) {}
 
     // 1: the attempt ended (restart pending or every city full); 0: Q ran
-    // empty while a city was open.
-    int Run(std::vector<int32_t>& forced, int retries, bool& restart);
+    // empty while a city was open. marked: the marked cells in scan order.
+    int Run(std::vector<int32_t>& forced, const std::vector<int32_t>& marked, int retries,
+            bool& restart);
+    // The cells were reset and the lists spread anew: the next Build reads
+    // everything from the grid.
+    void Forget() {
+        fromGrid = true;
+        grown.clear();
+    }
+    // The cells that the last attempt assigned (none since a Forget).
+    const std::vector<int32_t>& Grown() const { return grown; }
 
 private:
     static constexpr int32_t kNone = INT32_MAX;
+    enum : uint8_t { kQueued, kAssigned, kForcedOut };
 
     struct Queued {
         int32_t index;      // node index
         int32_t column, row;
-        int32_t ownerAt;    // the cell in owner
         int16_t firstKey;   // first open city, 0 when none
         int16_t secondKey;  // second open city
         int8_t openSeen;    // open cities in its list, at most 2
         int8_t openFrom;    // entries before it were closed at the last look
-        uint8_t alive;      // still in Q
+        uint8_t state;      // kQueued while in Q
+    };
+    struct Head {
+        int32_t d1, d2;
+        int16_t k1, k2;
+        int8_t count;  // entries, at most 2
     };
 
-    void Build();
+    void Build(const std::vector<int32_t>& marked);
     void SetScore(int pos, int32_t v) {
         score[pos] = v;
         admitted.Put(pos, v <= admitLimit);
     }
     void Refresh(int pos, int from);
-    void Remove(int pos);
+    void Take(int pos, int seen, int k1, int d1, int k2, int d2, int first);
+    void Remove(int pos, uint8_t state);
     int Assign(int pos, int c);
     int CertainPass(std::vector<int32_t>& forced, bool& restart);
     int ContestedPass(int32_t threshold, bool& assignedAny);
@@ -243,63 +286,93 @@ private:
 
     std::vector<Queued> cell;       // Q in scan order
     std::vector<int32_t> score;     // contested score; kNone outside Q or with
-                                    // fewer than 2 open cities
+                                    // fewer than 2 open cities (Q padded to 64)
     std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
-    std::vector<int16_t> owner;     // (columns + 2) x (rows + 2)
+    std::vector<int16_t> owner;     // node index -> node.city
+    std::vector<Head> heads;        // node index -> first two list entries
     std::vector<uint8_t> open;      // city -> 1 while it takes cells
     std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
+    std::vector<int32_t> grown;     // cells assigned by the attempt
     CPositionSet certain;           // queued cells with at most one open city
     CPositionSet admitted;          // queued cells with score <= admitLimit
     int32_t admitLimit = INT32_MIN;
-    int ownerRows = 0;              // rows + 2
+    bool fromGrid = true;
     int head = 0;
     int alive = 0;
 };
 
-void CCityGrowth::Build() {
-    ownerRows = calc.rows + 2;
-    const size_t ownerSize = static_cast<size_t>(calc.columns + 2) * ownerRows;
-    if (posOf.size() != calc.nodes.size()) posOf.assign(calc.nodes.size(), -1);
-    // Cells that are not passable never change; the others are all written
-    // below.
-    if (owner.size() != ownerSize) owner.assign(ownerSize, -1);
+void CCityGrowth::Build(const std::vector<int32_t>& marked) {
+    const size_t nodeCount = calc.nodes.size();
+    if (owner.size() != nodeCount) {
+        owner.assign(nodeCount, -1);  // cells that are not passable stay so
+        posOf.assign(nodeCount, -1);
+        heads.assign(nodeCount, Head{});
+        fromGrid = true;
+    }
     for (const Queued& q : cell) posOf[q.index] = -1;
-    cell.clear();
+    if (fromGrid) {
+        cell.clear();
+        // The passable cells come in ascending index order, so the column
+        // follows from a running bound instead of a division.
+        int column = 0, columnStart = 0;
+        for (int32_t index : PassableNodes(calc)) {
+            while (index >= columnStart + calc.rows) {
+                ++column;
+                columnStart += calc.rows;
+            }
+            const AreaNode& node = calc.nodes[index];
+            owner[index] = node.city;
+            const CandidateList& list = node.candidates;
+            Head& h = heads[index];
+            h.count = static_cast<int8_t>(std::min<int>(list.count, 2));
+            h.k1 = h.count > 0 ? list.entries[0].key : 0;
+            h.d1 = h.count > 0 ? list.entries[0].dist : 0;
+            h.k2 = h.count > 1 ? list.entries[1].key : 0;
+            h.d2 = h.count > 1 ? list.entries[1].dist : 0;
+            if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
+                Queued q{};
+                q.index = index;
+                q.column = column;
+                q.row = index - columnStart;
+                cell.push_back(q);
+            }
+        }
+        fromGrid = false;
+    } else {
+        size_t kept = 0;
+        for (const Queued& q : cell) {
+            if (q.state == kForcedOut) continue;
+            Queued k{};
+            k.index = q.index;
+            k.column = q.column;
+            k.row = q.row;
+            cell[kept++] = k;
+        }
+        cell.resize(kept);
+        for (int32_t index : grown) owner[index] = calc.nodes[index].city;
+        for (int32_t index : marked) owner[index] = calc.nodes[index].city;
+    }
+    grown.clear();
     open.assign(calc.cityStates.size(), 1);
     for (size_t c = 1; c < open.size(); ++c) open[c] = calc.cityStates[c].open != 0;
 
-    // The passable cells come in ascending index order, so the column
-    // follows from a running bound instead of a division.
-    int column = 0, columnStart = 0;
-    for (int32_t index : PassableNodes(calc)) {
-        while (index >= columnStart + calc.rows) {
-            ++column;
-            columnStart += calc.rows;
-        }
-        const int row = index - columnStart;
-        const int32_t at = (column + 1) * ownerRows + row + 1;
-        const AreaNode& node = calc.nodes[index];
-        owner[at] = node.city;
-        if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
-            Queued q{};
-            q.index = index;
-            q.column = column;
-            q.row = row;
-            q.ownerAt = at;
-            q.alive = 1;
-            cell.push_back(q);
-        }
-    }
     const int n = static_cast<int>(cell.size());
     watchers.resize(calc.cityStates.size());
     for (auto& w : watchers) w.clear();
-    score.assign(n, kNone);
     certain.Reset(n);
     admitted.Reset(n);
+    score.assign(admitted.Capacity(), kNone);  // kNone after the last cell too
     admitLimit = INT32_MIN;  // no score is this low: the first pass sets it
     for (int pos = 0; pos < n; ++pos) {
-        posOf[cell[pos].index] = pos;
-        Refresh(pos, 0);
+        const int32_t index = cell[pos].index;
+        posOf[index] = pos;
+        // While the first two entries are open they are the first two open
+        // ones, and the scan of the list is not needed.
+        const Head& h = heads[index];
+        if ((h.count < 1 || IsOpen(h.k1)) && (h.count < 2 || IsOpen(h.k2)))
+            Take(pos, h.count, h.k1, h.d1, h.k2, h.d2, 0);
+        else
+            Refresh(pos, 0);
     }
     head = 0;
     alive = n;
@@ -310,8 +383,7 @@ void CCityGrowth::Build() {
 // holds for the first open entry of an earlier look in the same attempt
 // (cities only fill during an attempt).
 void CCityGrowth::Refresh(int pos, int from) {
-    Queued& q = cell[pos];
-    const CandidateList& list = calc.nodes[q.index].candidates;
+    const CandidateList& list = calc.nodes[cell[pos].index].candidates;
     int seen = 0, k1 = 0, d1 = 0, k2 = 0, d2 = 0;
     int first = list.count;
     for (int e = from; e < list.count; ++e) {
@@ -327,6 +399,13 @@ void CCityGrowth::Refresh(int pos, int from) {
             break;
         }
     }
+    Take(pos, seen, k1, d1, k2, d2, first);
+}
+
+// Records the first two open cities (seen of them, the first at entry
+// `first`) and the score they give.
+void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int first) {
+    Queued& q = cell[pos];
     q.openSeen = static_cast<int8_t>(seen);
     q.openFrom = static_cast<int8_t>(first);
     certain.Put(pos, seen <= 1);
@@ -339,19 +418,22 @@ void CCityGrowth::Refresh(int pos, int from) {
     if (seen < 2) {
         SetScore(pos, kNone);
     } else {
-        // OwnedNeighbours(k1, column, row) over owner.
-        const int16_t* o = owner.data() + q.ownerAt;
+        // OwnedNeighbours(k1, column, row) over owner: side neighbours in
+        // the grid whose city is k1, -1 never counting.
+        const int rows = calc.rows;
+        const int16_t* o = owner.data() + q.index;
         const int v = k1 == -1 ? 0
-                               : (o[-ownerRows] == k1) + (o[ownerRows] == k1) + (o[-1] == k1) +
-                                     (o[1] == k1);
+                               : (q.column > 0 && o[-rows] == k1) +
+                                     (q.column + 1 < calc.columns && o[rows] == k1) +
+                                     (q.row > 0 && o[-1] == k1) + (q.row + 1 < rows && o[1] == k1);
         SetScore(pos, 2 * d1 - 150 * v - d2);
     }
 }
 
-void CCityGrowth::Remove(int pos) {
+void CCityGrowth::Remove(int pos, uint8_t state) {
     certain.Put(pos, false);
     SetScore(pos, kNone);
-    cell[pos].alive = 0;
+    cell[pos].state = state;
     posOf[cell[pos].index] = -1;
     --alive;
 }
@@ -362,8 +444,9 @@ void CCityGrowth::Remove(int pos) {
 int CCityGrowth::Assign(int pos, int c) {
     const Queued& q = cell[pos];
     const int32_t index = q.index;
-    Remove(pos);
-    owner[q.ownerAt] = static_cast<int16_t>(c);
+    Remove(pos, kAssigned);
+    owner[index] = static_cast<int16_t>(c);
+    grown.push_back(index);
     const int filled = AssignCityCell(calc, c, index, q.column, q.row);
     if (filled) open[c] = 0;
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
@@ -376,12 +459,14 @@ int CCityGrowth::Assign(int pos, int c) {
         SetScore(p, score[p] - 150);
     }
     if (filled && c < static_cast<int>(watchers.size())) {
-        std::vector<int32_t> watching;
-        watching.swap(watchers[c]);
-        for (int32_t p : watching) {
+        // A refresh only adds watchers of open cities, never of c.
+        std::vector<int32_t>& watching = watchers[c];
+        for (size_t k = 0; k < watching.size(); ++k) {
+            const int p = watching[k];
             const Queued& w = cell[p];
-            if (w.alive && (w.firstKey == c || w.secondKey == c)) Refresh(p, w.openFrom);
+            if (w.state == kQueued && (w.firstKey == c || w.secondKey == c)) Refresh(p, w.openFrom);
         }
+        watching.clear();
     }
     return filled;
 }
@@ -397,7 +482,7 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
             from = pos + 1;
             if (cell[pos].openSeen == 0) {
                 forced.push_back(cell[pos].index);
-                Remove(pos);
+                Remove(pos, kForcedOut);
                 restart = true;
                 continue;
             }
@@ -432,9 +517,10 @@ int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     return 0;
 }
 
-int CCityGrowth::Run(std::vector<int32_t>& forced, int retryCount, bool& restart) {
+int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& marked,
+                     int retryCount, bool& restart) {
     retries = retryCount;
-    Build();
+    Build(marked);
     int32_t threshold = -9999;
     for (;;) {
         if (calc.openCities == 0 || restart) return 1;
@@ -498,6 +584,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     int retries = 0;
     bool restart = true;
     CCityGrowth growth(calc, progress, userData, total);
+    std::vector<int32_t> marked;  // the marked cells in scan order
     while (restart) {
         restart = false;
         int all = 1;
@@ -508,11 +595,15 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
                 node.mark = 1;
                 node.city = static_cast<int16_t>(node.candidates.FirstOpen(1));
             }
+            const auto old = static_cast<std::ptrdiff_t>(marked.size());
+            marked.insert(marked.end(), stack.begin(), stack.end());
+            std::sort(marked.begin() + old, marked.end());
+            std::inplace_merge(marked.begin(), marked.begin() + old, marked.end());
             stack.clear();
             all = 0;
         }
         calc.ResetCityStates();
-        if (!CommitMarkedFast(calc, all)) {
+        if (!CommitMarkedFast(calc, all, marked, growth.Grown())) {
             radius += 200;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
@@ -521,12 +612,14 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             calc.ResetCityStates();
             calc.ResetCells();
             SpreadAllCitiesFast(calc, radius, false);
+            marked.clear();
+            growth.Forget();
             ++retries;
             fillOutside();
             restart = true;
             continue;
         }
-        if (!growth.Run(stack, retries, restart)) {
+        if (!growth.Run(stack, marked, retries, restart)) {
             SetError(error, kTooSmall);
             return 0;
         }
