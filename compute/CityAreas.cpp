@@ -98,12 +98,14 @@ int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int 
 // CommitMarked over lists whose flags all stand clear, reading "open" from
 // the city states as the fixed flags would give it.
 //
-// marked holds the marked cells in scan order, the cells that CommitMarked
-// visits first. Its second walk clears every other cell but the cities' own
-// ones; of those only the cells the last growth assigned (`grown`) can hold
-// anything: a reset clears them all, the marked cells keep their mark until
-// the next reset, and a growth writes only the cells it assigns. So those
-// are all that are cleared here.
+// marked holds the marked cells in scan order: the cells that the first walk
+// of CommitMarked takes (a cell is marked from the attempt that forces it out
+// until the next reset). Its second walk clears every unmarked cell but the
+// cities' own ones (with all set there are no marked cells: all is set only
+// right after a reset). Of those only the cells that the last growth assigned
+// (`grown`) hold anything: a reset clears every cell, the commit writes only
+// the marked ones, and a growth writes only the cells it assigns, which the
+// next commit clears again. So clearing `grown` leaves the same cells.
 int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked,
                      const std::vector<int32_t>& grown) {
     calc.assignedCells = calc.cityCount;  // every city holds its own cell
