@@ -76,11 +76,9 @@ OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
     return r;
 }
 
-// AssignToCity without touching any list (the flags follow the states).
-int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int row) {
-    AreaNode& node = calc.nodes[index];
-    node.city = static_cast<int16_t>(c);
-    node.subArea = 0;
+// AssignToCity without touching any list (the flags follow the states) and
+// without the node: the city's count and the map.
+int CountCityCell(CAreaCalculator& calc, int c, int column, int row) {
     ++calc.assignedCells;
     ObjectState& state = calc.cityStates[c];
     ++state.assigned;
@@ -95,6 +93,14 @@ int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int 
     return filled;
 }
 
+// AssignToCity without touching any list.
+int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int row) {
+    AreaNode& node = calc.nodes[index];
+    node.city = static_cast<int16_t>(c);
+    node.subArea = 0;
+    return CountCityCell(calc, c, column, row);
+}
+
 // CommitMarked over lists whose flags all stand clear, reading "open" from
 // the city states as the fixed flags would give it.
 //
@@ -102,12 +108,11 @@ int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int 
 // of CommitMarked takes (a cell is marked from the attempt that forces it out
 // until the next reset). Its second walk clears every unmarked cell but the
 // cities' own ones (with all set there are no marked cells: all is set only
-// right after a reset). Of those only the cells that the last growth assigned
-// (`grown`) hold anything: a reset clears every cell, the commit writes only
-// the marked ones, and a growth writes only the cells it assigns, which the
-// next commit clears again. So clearing `grown` leaves the same cells.
-int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked,
-                     const std::vector<int32_t>& grown) {
+// right after a reset), and it finds them clear already: a reset clears every
+// cell, the commit writes only the marked ones, and the growth writes the
+// nodes of the cells it assigns only when no other attempt follows (see
+// CCityGrowth::Run). So that walk is left out.
+int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked) {
     calc.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
     if (!all) {
@@ -123,12 +128,6 @@ int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>&
             }
             if (AssignCityCell(calc, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
-    }
-    for (int32_t index : grown) {
-        AreaNode& node = calc.nodes[index];
-        node.mark = 0;
-        node.subArea = 0;
-        node.city = 0;
     }
     return 1;
 }
@@ -213,11 +212,11 @@ private:
 // Consecutive attempts differ little, and Build starts from the last one
 // unless the cells were reset in between (Forget). Between two attempts
 // only these cells change: the cells forced out, which are marked now; the
-// cells the growth assigned, which CommitMarkedFast clears; and the marked
-// cells, which it assigns. So the new Q is the old one without the cells
-// forced out (the marked ones and the cities' own cells stay outside), the
-// owners change only at the cells grown and marked, and the lists do not
-// change at all.
+// cells the growth assigned, which are clear again (their nodes were never
+// written, see Run); and the marked cells, which CommitMarkedFast assigns.
+// So the new Q is the old one without the cells forced out (the marked ones
+// and the cities' own cells stay outside), the owners change only at the
+// cells grown and marked, and the lists do not change at all.
 class CCityGrowth {
 public:
     CCityGrowth(CAreaCalculator& c, ProgressCallback p, void* u, int64_t total)
@@ -233,8 +232,6 @@ public:
         fromGrid = true;
         grown.clear();
     }
-    // The cells that the last attempt assigned (none since a Forget).
-    const std::vector<int32_t>& Grown() const { return grown; }
 
 private:
     static constexpr int32_t kNone = INT32_MAX;
@@ -256,6 +253,7 @@ private:
     };
 
     void Build(const std::vector<int32_t>& marked);
+    int Grow(std::vector<int32_t>& forced, bool& restart);
     void SetScore(int pos, int32_t v) {
         score[pos] = v;
         admitted.Put(pos, v <= admitLimit);
@@ -351,7 +349,7 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
             cell[kept++] = k;
         }
         cell.resize(kept);
-        for (int32_t index : grown) owner[index] = calc.nodes[index].city;
+        for (int32_t index : grown) owner[index] = 0;  // as their nodes still are
         for (int32_t index : marked) owner[index] = calc.nodes[index].city;
     }
     grown.clear();
@@ -449,7 +447,7 @@ int CCityGrowth::Assign(int pos, int c) {
     Remove(pos, kAssigned);
     owner[index] = static_cast<int16_t>(c);
     grown.push_back(index);
-    const int filled = AssignCityCell(calc, c, index, q.column, q.row);
+    const int filled = CountCityCell(calc, c, q.column, q.row);
     if (filled) open[c] = 0;
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
     for (int32_t n : side) {
@@ -523,6 +521,21 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& m
                      int retryCount, bool& restart) {
     retries = retryCount;
     Build(marked);
+    const int result = Grow(forced, restart);
+    // Nothing reads the nodes of the cells assigned here before the next
+    // commit clears them again, so they are written only when no attempt
+    // follows: every city full, or the end for a land too small.
+    if (!restart) {
+        for (int32_t index : grown) {
+            AreaNode& node = calc.nodes[index];
+            node.city = owner[index];
+            node.subArea = 0;
+        }
+    }
+    return result;
+}
+
+int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
     int32_t threshold = -9999;
     for (;;) {
         if (calc.openCities == 0 || restart) return 1;
@@ -605,7 +618,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             all = 0;
         }
         calc.ResetCityStates();
-        if (!CommitMarkedFast(calc, all, marked, growth.Grown())) {
+        if (!CommitMarkedFast(calc, all, marked)) {
             radius += 200;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
