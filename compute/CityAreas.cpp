@@ -3,11 +3,14 @@
 //
 // The growth visits its queue of unassigned cells pass after pass. The queue
 // only ever loses cells and keeps its cyclic order, so it is held as the scan
-// order array plus a head position, and two minimum trees over that array
-// find the next cell that a pass would act on (the open-candidate count for
-// the certain pass, the score for the contested pass). Passes then cost what
-// they assign, not the length of the queue, and the assignments come out in
-// exactly the order of a pass that walks every cell.
+// order array plus a head position, and two bit sets over that array find
+// the next cell that a pass would act on: the cells with at most one open
+// candidate for the certain pass, the cells whose score is within the
+// threshold for the contested pass. A pass then costs what it assigns plus a
+// word per 64 cells, not a look at every cell, and the assignments come out
+// in exactly the order of a pass that walks every cell. The threshold only
+// changes between contested passes; the second set is then made anew from
+// the scores.
 //
 // Within an attempt a list entry is fixed exactly when its city is full
 // (every attempt starts with all flags clear, and a filled city is fixed in
@@ -16,8 +19,11 @@
 // list, the only ones its score depends on, and a filled city refreshes its
 // watchers alone. The flags are written once at the end.
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -36,56 +42,6 @@ const char* const kInternal = "Error. Can't calculate city areas.";
 void SetError(const char** error, const char* text) {
     if (error) *error = text;
 }
-
-// Minimum over an array with "first index in [lo, hi) whose value is <= t".
-class CMinTree {
-public:
-    void Reset(int n) {
-        size = 1;
-        while (size < n) size <<= 1;
-        t.assign(2 * static_cast<size_t>(size), INT32_MAX);
-    }
-    void Set(int i, int32_t v) {
-        int k = i + size;
-        t[k] = v;
-        for (k >>= 1; k >= 1; k >>= 1) {
-            const int32_t m = std::min(t[2 * k], t[2 * k + 1]);
-            if (t[k] == m) break;  // the minima above stay as they are
-            t[k] = m;
-        }
-    }
-    // Leaves written without their minima; Rebuild then makes them all.
-    void SetLeaf(int i, int32_t v) { t[i + size] = v; }
-    void Rebuild() {
-        for (int k = size - 1; k >= 1; --k) t[k] = std::min(t[2 * k], t[2 * k + 1]);
-    }
-    int32_t Min() const { return t[1]; }
-    // From leaf lo, climb to the next subtree on the right until one holds
-    // a value within the limit, then descend to its first such leaf: the
-    // cost grows with the log of the distance to the answer, and the passes
-    // ask for the next cell just after the last one.
-    int FindFirst(int lo, int hi, int32_t limit) const {
-        if (lo >= hi) return -1;
-        int k = lo + size;
-        while (t[k] > limit) {
-            while (k & 1) {
-                if (k == 1) return -1;
-                k >>= 1;
-            }
-            ++k;
-        }
-        while (k < size) {
-            k <<= 1;
-            if (t[k] > limit) ++k;
-        }
-        const int i = k - size;
-        return i < hi ? i : -1;
-    }
-
-private:
-    int size = 1;
-    std::vector<int32_t> t;
-};
 
 bool IsOwnCityCell(const CAreaCalculator& calc, int32_t index) {
     const int c = calc.nodes[index].city;
@@ -120,11 +76,9 @@ OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
     return r;
 }
 
-// AssignToCity without touching any list (the flags follow the states).
-int AssignCityCell(CAreaCalculator& calc, int c, int column, int row) {
-    AreaNode& node = calc.Node(column, row);
-    node.city = static_cast<int16_t>(c);
-    node.subArea = 0;
+// AssignToCity without touching any list (the flags follow the states) and
+// without the node: the city's count and the map.
+int CountCityCell(CAreaCalculator& calc, int c, int column, int row) {
     ++calc.assignedCells;
     ObjectState& state = calc.cityStates[c];
     ++state.assigned;
@@ -139,16 +93,31 @@ int AssignCityCell(CAreaCalculator& calc, int c, int column, int row) {
     return filled;
 }
 
+// AssignToCity without touching any list.
+int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int row) {
+    AreaNode& node = calc.nodes[index];
+    node.city = static_cast<int16_t>(c);
+    node.subArea = 0;
+    return CountCityCell(calc, c, column, row);
+}
+
 // CommitMarked over lists whose flags all stand clear, reading "open" from
 // the city states as the fixed flags would give it.
-int CommitMarkedFast(CAreaCalculator& calc, int all) {
-    const std::vector<int32_t>& passable = PassableNodes(calc);
+//
+// marked holds the marked cells in scan order: the cells that the first walk
+// of CommitMarked takes (a cell is marked from the attempt that forces it out
+// until the next reset). Its second walk clears every unmarked cell but the
+// cities' own ones (with all set there are no marked cells: all is set only
+// right after a reset), and it finds them clear already: a reset clears every
+// cell, the commit writes only the marked ones, and the growth writes the
+// nodes of the cells it assigns only when no other attempt follows (see
+// CCityGrowth::Run). So that walk is left out.
+int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked) {
     calc.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
     if (!all) {
-        for (int32_t index : passable) {
+        for (int32_t index : marked) {
             AreaNode& node = calc.nodes[index];
-            if (!node.mark) continue;
             int c = node.city;
             if (c <= 0) return 0;
             if (completed && !calc.cityStates[c].open) {
@@ -157,16 +126,8 @@ int CommitMarkedFast(CAreaCalculator& calc, int all) {
                 c = open.k1;
                 node.city = static_cast<int16_t>(c);
             }
-            if (AssignCityCell(calc, c, index / calc.rows, index % calc.rows)) completed = 1;
+            if (AssignCityCell(calc, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
-    }
-    for (int32_t index : passable) {
-        AreaNode& node = calc.nodes[index];
-        if (!all && node.mark) continue;
-        if (IsOwnCityCell(calc, index)) continue;
-        node.mark = 0;
-        node.subArea = 0;
-        node.city = 0;
     }
     return 1;
 }
@@ -183,25 +144,134 @@ void WriteFlags(CAreaCalculator& calc) {
     }
 }
 
+// A set of queue positions as bits: "first member in [lo, hi)" costs a word
+// per 64 positions passed.
+class CPositionSet {
+public:
+    void Reset(int n) { words.assign((static_cast<size_t>(n) + 63) / 64, 0); }
+    void Put(int i, bool on) {
+        uint64_t& w = words[i >> 6];
+        const int b = i & 63;
+        w = (w & ~(uint64_t{1} << b)) | (uint64_t{on} << b);
+    }
+    // The members become the positions whose value is within the limit;
+    // values holds 64 per word. The flags are taken a word at a time as
+    // bytes and then gathered eight at a time by a multiplication (byte k,
+    // 0 or 1, lands on bit 56 + k), which the compiler turns into vector
+    // code.
+    void Fill(const std::vector<int32_t>& values, int32_t limit) {
+        for (size_t w = 0; w < words.size(); ++w) {
+            const int32_t* v = values.data() + w * 64;
+            uint8_t flag[64];
+            for (int k = 0; k < 64; ++k) flag[k] = v[k] <= limit;
+            uint64_t bits = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                for (int g = 0; g < 8; ++g) {
+                    uint64_t eight;
+                    std::memcpy(&eight, flag + 8 * g, 8);
+                    bits |= ((eight * 0x0102040810204080ULL) >> 56) << (8 * g);
+                }
+            } else {
+                for (int k = 0; k < 64; ++k) bits |= uint64_t{flag[k]} << k;
+            }
+            words[w] = bits;
+        }
+    }
+    size_t Capacity() const { return words.size() * 64; }
+    int FindFirst(int lo, int hi) const {
+        if (lo >= hi) return -1;
+        size_t w = static_cast<size_t>(lo) >> 6;
+        const size_t last = static_cast<size_t>(hi - 1) >> 6;
+        uint64_t bits = words[w] & (~uint64_t{0} << (lo & 63));
+        while (bits == 0) {
+            if (++w > last) return -1;
+            bits = words[w];
+        }
+        const int i = static_cast<int>(w * 64) + std::countr_zero(bits);
+        return i < hi ? i : -1;
+    }
+
+private:
+    std::vector<uint64_t> words;
+};
+
 // One attempt's growth over the queue Q.
+//
+// The growth keeps what it reads in small arrays of its own instead of the
+// nodes (a node is several cache lines, mostly its list):
+// - owner: node.city of every grid cell, index as the nodes;
+// - open: the open state of each city, index 0 open like the keys outside
+//   the table (as CityOpen reads them);
+// - heads: the first two entries of each passable cell's list, which are its
+//   first two open cities as long as both are open;
+// - one record per queued cell with its position, its first two open cities
+//   and its score.
+// The records, owners and open states are made by Build and follow every
+// assignment of the attempt.
+//
+// Consecutive attempts differ little, and Build starts from the last one
+// unless the cells were reset in between (Forget). Between two attempts
+// only these cells change: the cells forced out, which are marked now; the
+// cells the growth assigned, which are clear again (their nodes were never
+// written, see Run); and the marked cells, which CommitMarkedFast assigns.
+// So the new Q is the old one without the cells forced out (the marked ones
+// and the cities' own cells stay outside), the owners change only at the
+// cells grown and marked, and the lists do not change at all.
 class CCityGrowth {
 public:
     CCityGrowth(CAreaCalculator& c, ProgressCallback p, void* u, int64_t total)
         : calc(c), progress(p), userData(u), totalCells(total) {}
 
     // 1: the attempt ended (restart pending or every city full); 0: Q ran
-    // empty while a city was open.
-    int Run(std::vector<int32_t>& forced, int retries, bool& restart);
+    // empty while a city was open. marked: the marked cells in scan order.
+    int Run(std::vector<int32_t>& forced, const std::vector<int32_t>& marked, int retries,
+            bool& restart);
+    // The cells were reset and the lists spread anew: the next Build reads
+    // everything from the grid.
+    void Forget() {
+        fromGrid = true;
+        grown.clear();
+    }
 
 private:
     static constexpr int32_t kNone = INT32_MAX;
+    enum : uint8_t { kQueued, kAssigned, kForcedOut };
 
-    void Build();
-    void Refresh(int pos);
-    void Remove(int pos);
+    struct Queued {
+        int32_t index;      // node index
+        int32_t column, row;
+        int16_t firstKey;   // first open city, 0 when none
+        int16_t secondKey;  // second open city
+        int8_t openSeen;    // open cities in its list, at most 2
+        int8_t openFrom;    // entries before it were closed at the last look
+        uint8_t state;      // kQueued while in Q
+    };
+    struct Head {
+        int32_t d1, d2;
+        int16_t k1, k2;
+        int8_t count;  // entries, at most 2
+    };
+
+    void Build(const std::vector<int32_t>& marked);
+    int Grow(std::vector<int32_t>& forced, bool& restart);
+    void SetScore(int pos, int32_t v) {
+        score[pos] = v;
+        admitted.Put(pos, v <= admitLimit);
+    }
+    void Refresh(int pos, int from);
+    void Take(int pos, int seen, int k1, int d1, int k2, int d2, int first);
+    void Remove(int pos, uint8_t state);
     int Assign(int pos, int c);
     int CertainPass(std::vector<int32_t>& forced, bool& restart);
     int ContestedPass(int32_t threshold, bool& assignedAny);
+    int32_t MinScore() const {
+        int32_t m = kNone;
+        for (int32_t v : score) m = std::min(m, v);
+        return m;
+    }
+    bool IsOpen(int key) const {
+        return static_cast<unsigned>(key) >= open.size() || open[key] != 0;
+    }
     void Report() {
         if (!progress) return;
         const int64_t percent = totalCells ? calc.assignedCells * int64_t{100} / totalCells : 0;
@@ -214,73 +284,157 @@ private:
     int64_t totalCells;
     int retries = 0;
 
-    std::vector<int32_t> cell;      // Q in scan order
-    std::vector<int32_t> firstKey;  // first open city of each queued cell
-    std::vector<int32_t> secondKey; // second open city
-    std::vector<int32_t> openSeen;  // open cities in its list, at most 2
-    std::vector<int32_t> score;     // contested score
+    std::vector<Queued> cell;       // Q in scan order
+    std::vector<int32_t> score;     // contested score; kNone outside Q or with
+                                    // fewer than 2 open cities (Q padded to 64)
     std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
+    std::vector<int16_t> owner;     // node index -> node.city
+    std::vector<Head> heads;        // node index -> first two list entries
+    std::vector<uint8_t> open;      // city -> 1 while it takes cells
     std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
-    CMinTree openTree, scoreTree;
-    bool building = false;
+    std::vector<int32_t> grown;     // cells assigned by the attempt
+    CPositionSet certain;           // queued cells with at most one open city
+    CPositionSet admitted;          // queued cells with score <= admitLimit
+    int32_t admitLimit = INT32_MIN;
+    bool fromGrid = true;
     int head = 0;
     int alive = 0;
 };
 
-void CCityGrowth::Build() {
-    if (posOf.size() != calc.nodes.size()) posOf.assign(calc.nodes.size(), -1);
-    for (int32_t index : cell) posOf[index] = -1;
-    cell.clear();
-    for (int32_t index : PassableNodes(calc)) {
-        if (calc.nodes[index].mark == 0 && !IsOwnCityCell(calc, index)) cell.push_back(index);
+void CCityGrowth::Build(const std::vector<int32_t>& marked) {
+    const size_t nodeCount = calc.nodes.size();
+    if (owner.size() != nodeCount) {
+        owner.assign(nodeCount, -1);  // cells that are not passable stay so
+        posOf.assign(nodeCount, -1);
+        heads.assign(nodeCount, Head{});
+        fromGrid = true;
     }
+    for (const Queued& q : cell) posOf[q.index] = -1;
+    if (fromGrid) {
+        cell.clear();
+        // The passable cells come in ascending index order, so the column
+        // follows from a running bound instead of a division.
+        int column = 0, columnStart = 0;
+        for (int32_t index : PassableNodes(calc)) {
+            while (index >= columnStart + calc.rows) {
+                ++column;
+                columnStart += calc.rows;
+            }
+            const AreaNode& node = calc.nodes[index];
+            owner[index] = node.city;
+            const CandidateList& list = node.candidates;
+            Head& h = heads[index];
+            h.count = static_cast<int8_t>(std::min<int>(list.count, 2));
+            h.k1 = h.count > 0 ? list.entries[0].key : 0;
+            h.d1 = h.count > 0 ? list.entries[0].dist : 0;
+            h.k2 = h.count > 1 ? list.entries[1].key : 0;
+            h.d2 = h.count > 1 ? list.entries[1].dist : 0;
+            if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
+                Queued q{};
+                q.index = index;
+                q.column = column;
+                q.row = index - columnStart;
+                cell.push_back(q);
+            }
+        }
+        fromGrid = false;
+    } else {
+        size_t kept = 0;
+        for (const Queued& q : cell) {
+            if (q.state == kForcedOut) continue;
+            Queued k{};
+            k.index = q.index;
+            k.column = q.column;
+            k.row = q.row;
+            cell[kept++] = k;
+        }
+        cell.resize(kept);
+        for (int32_t index : grown) owner[index] = 0;  // as their nodes still are
+        for (int32_t index : marked) owner[index] = calc.nodes[index].city;
+    }
+    grown.clear();
+    open.assign(calc.cityStates.size(), 1);
+    for (size_t c = 1; c < open.size(); ++c) open[c] = calc.cityStates[c].open != 0;
+
     const int n = static_cast<int>(cell.size());
-    firstKey.assign(n, 0);
-    secondKey.assign(n, 0);
-    openSeen.assign(n, 0);
-    score.assign(n, kNone);
     watchers.resize(calc.cityStates.size());
     for (auto& w : watchers) w.clear();
-    openTree.Reset(n);
-    scoreTree.Reset(n);
-    building = true;
+    certain.Reset(n);
+    admitted.Reset(n);
+    score.assign(admitted.Capacity(), kNone);  // kNone after the last cell too
+    admitLimit = INT32_MIN;  // no score is this low: the first pass sets it
     for (int pos = 0; pos < n; ++pos) {
-        posOf[cell[pos]] = pos;
-        Refresh(pos);
+        const int32_t index = cell[pos].index;
+        posOf[index] = pos;
+        // While the first two entries are open they are the first two open
+        // ones, and the scan of the list is not needed.
+        const Head& h = heads[index];
+        if ((h.count < 1 || IsOpen(h.k1)) && (h.count < 2 || IsOpen(h.k2)))
+            Take(pos, h.count, h.k1, h.d1, h.k2, h.d2, 0);
+        else
+            Refresh(pos, 0);
     }
-    building = false;
-    openTree.Rebuild();
-    scoreTree.Rebuild();
     head = 0;
     alive = n;
 }
 
-void CCityGrowth::Refresh(int pos) {
-    const int32_t index = cell[pos];
-    const OpenPair open = FirstTwoOpen(calc, calc.nodes[index].candidates);
-    openSeen[pos] = open.seen;
-    if (building) openTree.SetLeaf(pos, open.seen);
-    else openTree.Set(pos, open.seen);
-    if (open.k1 != firstKey[pos] && open.k1 > 0 && open.k1 < static_cast<int>(watchers.size()))
-        watchers[open.k1].push_back(pos);
-    if (open.k2 != secondKey[pos] && open.k2 > 0 && open.k2 < static_cast<int>(watchers.size()))
-        watchers[open.k2].push_back(pos);
-    firstKey[pos] = open.k1;
-    secondKey[pos] = open.k2;
-    if (open.seen < 2) {
-        score[pos] = kNone;
-    } else {
-        const int v = calc.OwnedNeighbours(open.k1, index / calc.rows, index % calc.rows);
-        score[pos] = 2 * open.d1 - 150 * v - open.d2;
+// Takes the cell's first two open cities and its score afresh. The scan of
+// the list starts at `from`: every entry before it must be closed, which
+// holds for the first open entry of an earlier look in the same attempt
+// (cities only fill during an attempt).
+void CCityGrowth::Refresh(int pos, int from) {
+    const CandidateList& list = calc.nodes[cell[pos].index].candidates;
+    int seen = 0, k1 = 0, d1 = 0, k2 = 0, d2 = 0;
+    int first = list.count;
+    for (int e = from; e < list.count; ++e) {
+        const Candidate& c = list.entries[e];
+        if (!IsOpen(c.key)) continue;
+        if (seen++ == 0) {
+            k1 = c.key;
+            d1 = c.dist;
+            first = e;
+        } else {
+            k2 = c.key;
+            d2 = c.dist;
+            break;
+        }
     }
-    if (building) scoreTree.SetLeaf(pos, score[pos]);
-    else scoreTree.Set(pos, score[pos]);
+    Take(pos, seen, k1, d1, k2, d2, first);
 }
 
-void CCityGrowth::Remove(int pos) {
-    openTree.Set(pos, kNone);
-    scoreTree.Set(pos, kNone);
-    posOf[cell[pos]] = -1;
+// Records the first two open cities (seen of them, the first at entry
+// `first`) and the score they give.
+void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int first) {
+    Queued& q = cell[pos];
+    q.openSeen = static_cast<int8_t>(seen);
+    q.openFrom = static_cast<int8_t>(first);
+    certain.Put(pos, seen <= 1);
+    if (k1 != q.firstKey && k1 > 0 && k1 < static_cast<int>(watchers.size()))
+        watchers[k1].push_back(pos);
+    if (k2 != q.secondKey && k2 > 0 && k2 < static_cast<int>(watchers.size()))
+        watchers[k2].push_back(pos);
+    q.firstKey = static_cast<int16_t>(k1);
+    q.secondKey = static_cast<int16_t>(k2);
+    if (seen < 2) {
+        SetScore(pos, kNone);
+    } else {
+        // OwnedNeighbours(k1, column, row) over owner: side neighbours in
+        // the grid whose city is k1, -1 never counting.
+        const int rows = calc.rows;
+        const int16_t* o = owner.data() + q.index;
+        const int v = k1 == -1 ? 0
+                               : (q.column > 0 && o[-rows] == k1) +
+                                     (q.column + 1 < calc.columns && o[rows] == k1) +
+                                     (q.row > 0 && o[-1] == k1) + (q.row + 1 < rows && o[1] == k1);
+        SetScore(pos, 2 * d1 - 150 * v - d2);
+    }
+}
+
+void CCityGrowth::Remove(int pos, uint8_t state) {
+    certain.Put(pos, false);
+    SetScore(pos, kNone);
+    cell[pos].state = state;
+    posOf[cell[pos].index] = -1;
     --alive;
 }
 
@@ -288,23 +442,31 @@ void CCityGrowth::Remove(int pos) {
 // this changes: side neighbours that count c's cells (one more each), and,
 // when c fills up, the queued cells that watch c.
 int CCityGrowth::Assign(int pos, int c) {
-    const int32_t index = cell[pos];
-    Remove(pos);
-    const int filled = AssignCityCell(calc, c, index / calc.rows, index % calc.rows);
+    const Queued& q = cell[pos];
+    const int32_t index = q.index;
+    Remove(pos, kAssigned);
+    owner[index] = static_cast<int16_t>(c);
+    grown.push_back(index);
+    const int filled = CountCityCell(calc, c, q.column, q.row);
+    if (filled) open[c] = 0;
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
     for (int32_t n : side) {
         if (n < 0 || n >= static_cast<int32_t>(posOf.size())) continue;
         const int p = posOf[n];
-        if (p < 0 || firstKey[p] != c || score[p] == kNone) continue;
-        score[p] -= 150;
-        scoreTree.Set(p, score[p]);
+        if (p < 0) continue;
+        Queued& s = cell[p];
+        if (s.firstKey != c || score[p] == kNone) continue;
+        SetScore(p, score[p] - 150);
     }
     if (filled && c < static_cast<int>(watchers.size())) {
-        std::vector<int32_t> watching;
-        watching.swap(watchers[c]);
-        for (int32_t p : watching) {
-            if (posOf[cell[p]] == p && (firstKey[p] == c || secondKey[p] == c)) Refresh(p);
+        // A refresh only adds watchers of open cities, never of c.
+        std::vector<int32_t>& watching = watchers[c];
+        for (size_t k = 0; k < watching.size(); ++k) {
+            const int p = watching[k];
+            const Queued& w = cell[p];
+            if (w.state == kQueued && (w.firstKey == c || w.secondKey == c)) Refresh(p, w.openFrom);
         }
+        watching.clear();
     }
     return filled;
 }
@@ -315,17 +477,17 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
         for (int from = range[0];;) {
-            const int pos = openTree.FindFirst(from, range[1], 1);
+            const int pos = certain.FindFirst(from, range[1]);
             if (pos < 0) break;
             from = pos + 1;
-            if (openSeen[pos] == 0) {
-                forced.push_back(cell[pos]);
-                Remove(pos);
+            if (cell[pos].openSeen == 0) {
+                forced.push_back(cell[pos].index);
+                Remove(pos, kForcedOut);
                 restart = true;
                 continue;
             }
             Report();
-            if (Assign(pos, firstKey[pos])) filled = 1;
+            if (Assign(pos, cell[pos].firstKey)) filled = 1;
         }
     }
     return filled;
@@ -334,15 +496,19 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
 int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     assignedAny = false;
     const int n = static_cast<int>(cell.size());
+    if (threshold != admitLimit) {
+        admitLimit = threshold;
+        admitted.Fill(score, threshold);
+    }
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
         for (int from = range[0];;) {
-            const int pos = scoreTree.FindFirst(from, range[1], threshold);
+            const int pos = admitted.FindFirst(from, range[1]);
             if (pos < 0) break;
             from = pos + 1;
             Report();
             assignedAny = true;
-            if (Assign(pos, firstKey[pos])) {
+            if (Assign(pos, cell[pos].firstKey)) {
                 head = pos + 1 < n ? pos + 1 : 0;
                 return 1;
             }
@@ -351,9 +517,25 @@ int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     return 0;
 }
 
-int CCityGrowth::Run(std::vector<int32_t>& forced, int retryCount, bool& restart) {
+int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& marked,
+                     int retryCount, bool& restart) {
     retries = retryCount;
-    Build();
+    Build(marked);
+    const int result = Grow(forced, restart);
+    // Nothing reads the nodes of the cells assigned here before the next
+    // commit clears them again, so they are written only when no attempt
+    // follows: every city full, or the end for a land too small.
+    if (!restart) {
+        for (int32_t index : grown) {
+            AreaNode& node = calc.nodes[index];
+            node.city = owner[index];
+            node.subArea = 0;
+        }
+    }
+    return result;
+}
+
+int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
     int32_t threshold = -9999;
     for (;;) {
         if (calc.openCities == 0 || restart) return 1;
@@ -372,7 +554,7 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, int retryCount, bool& restart
             if (ContestedPass(threshold, assignedAny)) break;
             // The best score of a pass that assigned cells is at most the
             // threshold; one that assigned none saw every score unchanged.
-            const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, scoreTree.Min());
+            const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, MinScore());
             threshold = std::max(threshold, best) + 50;
         }
     }
@@ -417,6 +599,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     int retries = 0;
     bool restart = true;
     CCityGrowth growth(calc, progress, userData, total);
+    std::vector<int32_t> marked;  // the marked cells in scan order
     while (restart) {
         restart = false;
         int all = 1;
@@ -427,11 +610,15 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
                 node.mark = 1;
                 node.city = static_cast<int16_t>(node.candidates.FirstOpen(1));
             }
+            const auto old = static_cast<std::ptrdiff_t>(marked.size());
+            marked.insert(marked.end(), stack.begin(), stack.end());
+            std::sort(marked.begin() + old, marked.end());
+            std::inplace_merge(marked.begin(), marked.begin() + old, marked.end());
             stack.clear();
             all = 0;
         }
         calc.ResetCityStates();
-        if (!CommitMarkedFast(calc, all)) {
+        if (!CommitMarkedFast(calc, all, marked)) {
             radius += 200;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
@@ -440,12 +627,14 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             calc.ResetCityStates();
             calc.ResetCells();
             SpreadAllCitiesFast(calc, radius, false);
+            marked.clear();
+            growth.Forget();
             ++retries;
             fillOutside();
             restart = true;
             continue;
         }
-        if (!growth.Run(stack, retries, restart)) {
+        if (!growth.Run(stack, marked, retries, restart)) {
             SetError(error, kTooSmall);
             return 0;
         }
