@@ -27,15 +27,170 @@ struct Choice {
     int a = -1, b = -1, c = -1;
 };
 
+// The triple scores run over the candidates in groups of kLanes, each group
+// member with its own running sum and maximum, so that the compiler can do a
+// group in one vector step; rows are padded with zeros to whole groups, and a
+// zero term changes neither the sum nor the maximum.
+constexpr int kLanes = 4;
+
+// The score of a triple from the running minima of the city cell and two of
+// its candidates (with2) and the third candidate's row: the sum of every
+// candidate's distance to the nearest of the four centres, plus j / 2 times
+// the largest one. Sum is int32_t where j times the largest distance fits.
+template <class Sum>
+int64_t Score(const int32_t* with2, const int32_t* row, int stride, int j) {
+    Sum sum[kLanes] = {};
+    int32_t worst[kLanes] = {};
+    for (int p = 0; p < stride; p += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            const int32_t d = std::min(with2[p + k], row[p + k]);
+            sum[k] += d;
+            worst[k] = std::max(worst[k], d);
+        }
+    }
+    int64_t total = 0;
+    int32_t largest = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        total += sum[k];
+        largest = std::max(largest, worst[k]);
+    }
+    return total + (int64_t{j} * largest) / 2;
+}
+
+// How much nearer than `from` the row brings the candidates, summed.
+int64_t Gain(const int32_t* from, const int32_t* row, int j) {
+    int64_t gain = 0;
+    for (int p = 0; p < j; ++p) gain += std::max(0, from[p] - row[p]);
+    return gain;
+}
+
 // Scores every triple of Land candidates; distance[x * j + p] is the distance
 // inside the area from candidate x to candidate p, fromCity[p] the one from
-// the city cell.
+// the city cell. The answer is the first triple (a < b < c, in loop order)
+// whose score is the smallest below INT32_MAX.
+//
+// Only triples that could take the place of the current choice need a full
+// score: one whose lower bound is not below the best score so far cannot
+// (ties keep the earlier triple), nor can one whose bound exceeds the score
+// of a triple known beforehand (the final smallest score is at most that),
+// so skipping either kind leaves the same choice. Every term is at least 0.
+// The bounds:
+// - for a candidate a or a pair (a, b): every later Land candidate's
+//   distance to p is at least the smallest such distance (suffixMin), which
+//   bounds every term of every triple that extends it;
+// - for a triple: its sum is that of a and b's minima less what c brings
+//   nearer, and c brings a term no nearer than it brings it from a's minima
+//   (gainA) or from b alone (gainFrom); its largest term is at least that of
+//   the few candidates farthest from the city, a and b.
 Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
                   const std::vector<int32_t>& fromCity, const std::vector<uint8_t>& land,
                   ProgressCallback progress, void* userData) {
     const int j = static_cast<int>(fromCity.size());
-    std::vector<int32_t> withA(j), withB(j);
+    const int stride = (j + kLanes - 1) / kLanes * kLanes;
+    std::vector<int32_t> rows(static_cast<size_t>(j) * stride, 0);
+    int32_t largest = *std::max_element(fromCity.begin(), fromCity.end());
+    for (int x = 0; x < j; ++x) {
+        const int32_t* from = &distance[static_cast<size_t>(x) * j];
+        std::copy(from, from + j, &rows[static_cast<size_t>(x) * stride]);
+        largest = std::max(largest, *std::max_element(from, from + j));
+    }
+    auto row = [&](int x) { return &rows[static_cast<size_t>(x) * stride]; };
+    const bool narrow = int64_t{j} * largest <= INT32_MAX;
+    auto score = [&](const int32_t* with2, const int32_t* third) {
+        return narrow ? Score<int32_t>(with2, third, stride, j) : Score<int64_t>(with2, third, stride, j);
+    };
+
+    // suffixMin[x * j + p]: the smallest distance to p from a Land candidate
+    // numbered x or later (kNoPath when there is none, which is no lower
+    // than any distance that can be taken).
+    std::vector<int32_t> suffixMin(static_cast<size_t>(j + 1) * j, kNoPath);
+    for (int x = j - 1; x >= 0; --x) {
+        int32_t* out = &suffixMin[static_cast<size_t>(x) * j];
+        const int32_t* next = out + j;
+        if (land[x]) {
+            const int32_t* dx = row(x);
+            for (int p = 0; p < j; ++p) out[p] = std::min(next[p], dx[p]);
+        } else {
+            std::copy(next, next + j, out);
+        }
+    }
+    auto extensionBound = [&](const int32_t* with, int after) {
+        const int32_t* rest = &suffixMin[static_cast<size_t>(after) * j];
+        int64_t sum = 0;
+        int32_t worst = 0;
+        for (int p = 0; p < j; ++p) {
+            const int32_t d = std::min(with[p], rest[p]);
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        return sum + (int64_t{j} * worst) / 2;
+    };
+    // gainFrom[b * j + c] for Land b < c.
+    std::vector<int64_t> gainFrom(static_cast<size_t>(j) * j, 0);
+    for (int b = 0; b < j; ++b) {
+        if (!land[b]) continue;
+        for (int c = b + 1; c < j; ++c) {
+            if (land[c]) gainFrom[static_cast<size_t>(b) * j + c] = Gain(row(b), row(c), j);
+        }
+    }
+
+    // A good triple to start from: the best Land candidate added one at a
+    // time, then single replacements while they improve the score.
+    std::vector<int32_t> withA(stride, 0), withB(stride, 0);
+    std::vector<int64_t> gainA(j, 0);
+    int64_t known = INT64_MAX;
+    {
+        int pick[3] = {-1, -1, -1};
+        auto scoreOf = [&](const int* set) {
+            std::copy(fromCity.begin(), fromCity.end(), withB.begin());
+            for (int k = 0; k < 3; ++k) {
+                if (set[k] < 0) continue;
+                const int32_t* dk = row(set[k]);
+                for (int p = 0; p < j; ++p) withB[p] = std::min(withB[p], dk[p]);
+            }
+            return score(withB.data(), withB.data());
+        };
+        auto taken = [&](int x) { return x == pick[0] || x == pick[1] || x == pick[2]; };
+        for (int k = 0; k < 3; ++k) {
+            int64_t bestHere = INT64_MAX;
+            int bestX = -1;
+            for (int x = 0; x < j; ++x) {
+                if (!land[x] || taken(x)) continue;
+                pick[k] = x;
+                const int64_t s = scoreOf(pick);
+                pick[k] = -1;
+                if (s < bestHere) {
+                    bestHere = s;
+                    bestX = x;
+                }
+            }
+            pick[k] = bestX;
+        }
+        if (pick[2] >= 0) {
+            known = scoreOf(pick);
+            for (bool improved = true; improved;) {
+                improved = false;
+                for (int k = 0; k < 3; ++k) {
+                    for (int x = 0; x < j; ++x) {
+                        if (!land[x] || taken(x)) continue;
+                        const int old = pick[k];
+                        pick[k] = x;
+                        const int64_t s = scoreOf(pick);
+                        if (s < known) {
+                            known = s;
+                            improved = true;
+                        } else {
+                            pick[k] = old;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     int64_t best = INT32_MAX;
+    // Triples whose bound reaches this cannot change the choice.
+    auto limit = [&]() { return known < best ? known + 1 : best; };
     Choice choice;
     const int64_t cube = int64_t{j} * j * j;
     for (int a = 0; a < j; ++a) {
@@ -45,25 +200,55 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
                      static_cast<int>(99 * (cube - u * u * u) / cube));
         }
         if (!land[a]) continue;
-        const int32_t* da = &distance[static_cast<size_t>(a) * j];
+        const int32_t* da = row(a);
         for (int p = 0; p < j; ++p) withA[p] = std::min(fromCity[p], da[p]);
+        if (extensionBound(withA.data(), a + 1) >= limit()) continue;
+        for (int c = a + 2; c < j; ++c) {
+            if (land[c]) gainA[c] = Gain(withA.data(), row(c), j);
+        }
         for (int b = a + 1; b < j; ++b) {
             if (!land[b]) continue;
-            const int32_t* db = &distance[static_cast<size_t>(b) * j];
-            for (int p = 0; p < j; ++p) withB[p] = std::min(withA[p], db[p]);
+            const int32_t* db = row(b);
+            int64_t sumB = 0;
+            for (int p = 0; p < j; ++p) {
+                withB[p] = std::min(withA[p], db[p]);
+                sumB += withB[p];
+            }
+            if (extensionBound(withB.data(), b + 1) >= limit()) continue;
+            // The three candidates farthest from the city, a and b.
+            int h0 = 0, h1 = 0, h2 = 0;
+            int32_t v0 = -1, v1 = -1, v2 = -1;
+            for (int p = 0; p < j; ++p) {
+                const int32_t w = withB[p];
+                if (w <= v2) continue;
+                if (w > v1) {
+                    v2 = v1;
+                    h2 = h1;
+                    if (w > v0) {
+                        v1 = v0;
+                        h1 = h0;
+                        v0 = w;
+                        h0 = p;
+                    } else {
+                        v1 = w;
+                        h1 = p;
+                    }
+                } else {
+                    v2 = w;
+                    h2 = p;
+                }
+            }
+            const int64_t* gainB = &gainFrom[static_cast<size_t>(b) * j];
             for (int c = b + 1; c < j; ++c) {
                 if (!land[c]) continue;
-                const int32_t* dc = &distance[static_cast<size_t>(c) * j];
-                int64_t sum = 0;
-                int32_t worst = 0;
-                for (int p = 0; p < j; ++p) {
-                    const int32_t d = std::min(withB[p], dc[p]);
-                    sum += d;
-                    worst = std::max(worst, d);
-                }
-                const int64_t score = sum + (int64_t{j} * worst) / 2;
-                if (score < best) {
-                    best = score;
+                const int32_t* dc = row(c);
+                const int32_t worst = std::max({std::min(v0, dc[h0]), std::min(v1, dc[h1]),
+                                                std::min(v2, dc[h2])});
+                const int64_t bound = sumB - std::min(gainA[c], gainB[c]) + (int64_t{j} * worst) / 2;
+                if (bound >= limit()) continue;
+                const int64_t s = score(withB.data(), dc);
+                if (s < best) {
+                    best = s;
                     choice = {a, b, c};
                 }
             }
