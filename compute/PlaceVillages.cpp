@@ -57,11 +57,17 @@ int64_t Score(const int32_t* with2, const int32_t* row, int stride, int j) {
     return total + (int64_t{j} * largest) / 2;
 }
 
-// How much nearer than `from` the row brings the candidates, summed.
-int64_t Gain(const int32_t* from, const int32_t* row, int j) {
-    int64_t gain = 0;
-    for (int p = 0; p < j; ++p) gain += std::max(0, from[p] - row[p]);
-    return gain;
+// How much nearer than `from` the row brings the candidates, summed; Sum as
+// for Score.
+template <class Sum>
+int64_t Gain(const int32_t* from, const int32_t* row, int stride) {
+    Sum gain[kLanes] = {};
+    for (int p = 0; p < stride; p += kLanes) {
+        for (int k = 0; k < kLanes; ++k) gain[k] += std::max(0, from[p + k] - row[p + k]);
+    }
+    int64_t total = 0;
+    for (int k = 0; k < kLanes; ++k) total += gain[k];
+    return total;
 }
 
 // Scores every triple of Land candidates; distance[x * j + p] is the distance
@@ -99,6 +105,9 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     auto score = [&](const int32_t* with2, const int32_t* third) {
         return narrow ? Score<int32_t>(with2, third, stride, j) : Score<int64_t>(with2, third, stride, j);
     };
+    auto gain = [&](const int32_t* from, const int32_t* third) {
+        return narrow ? Gain<int32_t>(from, third, stride) : Gain<int64_t>(from, third, stride);
+    };
 
     // suffixMin[x * j + p]: the smallest distance to p from a Land candidate
     // numbered x or later (kNoPath when there is none, which is no lower
@@ -130,7 +139,7 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     for (int b = 0; b < j; ++b) {
         if (!land[b]) continue;
         for (int c = b + 1; c < j; ++c) {
-            if (land[c]) gainFrom[static_cast<size_t>(b) * j + c] = Gain(row(b), row(c), j);
+            if (land[c]) gainFrom[static_cast<size_t>(b) * j + c] = gain(row(b), row(c));
         }
     }
 
@@ -141,51 +150,45 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     int64_t known = INT64_MAX;
     {
         int pick[3] = {-1, -1, -1};
-        auto scoreOf = [&](const int* set) {
+        // withB: the minima of the city and the picks other than pick[k].
+        auto others = [&](int k) {
             std::copy(fromCity.begin(), fromCity.end(), withB.begin());
-            for (int k = 0; k < 3; ++k) {
-                if (set[k] < 0) continue;
-                const int32_t* dk = row(set[k]);
-                for (int p = 0; p < j; ++p) withB[p] = std::min(withB[p], dk[p]);
+            for (int m = 0; m < 3; ++m) {
+                if (m == k || pick[m] < 0) continue;
+                const int32_t* dm = row(pick[m]);
+                for (int p = 0; p < j; ++p) withB[p] = std::min(withB[p], dm[p]);
             }
-            return score(withB.data(), withB.data());
         };
         auto taken = [&](int x) { return x == pick[0] || x == pick[1] || x == pick[2]; };
         for (int k = 0; k < 3; ++k) {
+            others(k);
             int64_t bestHere = INT64_MAX;
-            int bestX = -1;
             for (int x = 0; x < j; ++x) {
                 if (!land[x] || taken(x)) continue;
-                pick[k] = x;
-                const int64_t s = scoreOf(pick);
-                pick[k] = -1;
+                const int64_t s = score(withB.data(), row(x));
                 if (s < bestHere) {
                     bestHere = s;
-                    bestX = x;
+                    pick[k] = x;
                 }
             }
-            pick[k] = bestX;
+            known = bestHere;
         }
-        if (pick[2] >= 0) {
-            known = scoreOf(pick);
-            for (bool improved = true; improved;) {
-                improved = false;
-                for (int k = 0; k < 3; ++k) {
-                    for (int x = 0; x < j; ++x) {
-                        if (!land[x] || taken(x)) continue;
-                        const int old = pick[k];
+        for (bool improved = pick[2] >= 0; improved;) {
+            improved = false;
+            for (int k = 0; k < 3; ++k) {
+                others(k);
+                for (int x = 0; x < j; ++x) {
+                    if (!land[x] || taken(x)) continue;
+                    const int64_t s = score(withB.data(), row(x));
+                    if (s < known) {
+                        known = s;
                         pick[k] = x;
-                        const int64_t s = scoreOf(pick);
-                        if (s < known) {
-                            known = s;
-                            improved = true;
-                        } else {
-                            pick[k] = old;
-                        }
+                        improved = true;
                     }
                 }
             }
         }
+        if (pick[2] < 0) known = INT64_MAX;
     }
 
     int64_t best = INT32_MAX;
@@ -204,7 +207,7 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
         for (int p = 0; p < j; ++p) withA[p] = std::min(fromCity[p], da[p]);
         if (extensionBound(withA.data(), a + 1) >= limit()) continue;
         for (int c = a + 2; c < j; ++c) {
-            if (land[c]) gainA[c] = Gain(withA.data(), row(c), j);
+            if (land[c]) gainA[c] = gain(withA.data(), row(c));
         }
         for (int b = a + 1; b < j; ++b) {
             if (!land[b]) continue;
