@@ -260,6 +260,98 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     return choice;
 }
 
+// One city area as a small graph: its cells numbered in list order and, for
+// each, the steps to its neighbours in the area (the steps a search inside
+// the area may take: the eight neighbours of the storage index, inside the
+// grid's index range). Shortest distances do not depend on the order in
+// which a search settles cells, so searching this graph gives the distances
+// a search over the grid limited to the area gives, without touching nodes.
+class CAreaGraph {
+public:
+    // local[index] must be -1 for every node outside cells; it is left
+    // numbering the cells until Forget.
+    void Build(const CAreaCalculator& calc, const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
+        const int32_t cellCount = calc.columns * calc.rows;
+        const int32_t rows = calc.rows;
+        SetSteps(rows);
+        const int n = static_cast<int>(cells.size());
+        for (int u = 0; u < n; ++u) local[cells[u]] = u;
+        first.assign(1, 0);
+        to.clear();
+        cost.clear();
+        for (int u = 0; u < n; ++u) {
+            for (int o = 0; o < 8; ++o) {
+                const int32_t next = cells[u] + offsets[o];
+                if (next < 0 || next >= cellCount || local[next] < 0) continue;
+                to.push_back(local[next]);
+                cost.push_back(costs[o]);
+            }
+            first.push_back(static_cast<int32_t>(to.size()));
+        }
+        dist.assign(n, kFar);
+    }
+    static void Forget(const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
+        for (int32_t index : cells) local[index] = -1;
+    }
+
+    // Distances from a cell of the grid (in the area or not, as the grid
+    // search starts anywhere) to every cell of the area; kFar where none.
+    const std::vector<int32_t>& From(const CAreaCalculator& calc, int32_t start,
+                                     const std::vector<int32_t>& local) {
+        std::fill(dist.begin(), dist.end(), kFar);
+        for (auto& b : buckets) b.clear();
+        if (local[start] >= 0) {
+            Relax(local[start], 0);
+        } else {
+            const int32_t cellCount = calc.columns * calc.rows;
+            for (int o = 0; o < 8; ++o) {
+                const int32_t next = start + offsets[o];
+                if (next >= 0 && next < cellCount && local[next] >= 0) Relax(local[next], costs[o]);
+            }
+        }
+        // Three buckets of width 100 (the cheapest step; no step costs 200
+        // or more), as in CAreaSearch: a cell taken from the current bucket
+        // at its own distance is final.
+        size_t pending = buckets[0].size() + buckets[1].size() + buckets[2].size();
+        for (int current = 0; pending > 0; ++current) {
+            std::vector<int32_t>& bucket = buckets[current % 3];
+            for (size_t k = 0; k < bucket.size(); ++k) {
+                const int32_t u = bucket[k];
+                const int32_t d = dist[u];
+                if (d / 100 != current) continue;  // improved since, or taken already
+                for (int32_t e = first[u]; e < first[u + 1]; ++e) {
+                    if (Relax(to[e], d + cost[e])) ++pending;
+                }
+            }
+            pending -= bucket.size();
+            bucket.clear();
+        }
+        return dist;
+    }
+
+    static constexpr int32_t kFar = INT32_MAX;
+
+private:
+    void SetSteps(int32_t rows) {
+        const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+        const int32_t c[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+        std::copy(o, o + 8, offsets);
+        std::copy(c, c + 8, costs);
+    }
+    bool Relax(int32_t v, int32_t d) {
+        if (dist[v] <= d) return false;
+        dist[v] = d;
+        buckets[(d / 100) % 3].push_back(v);
+        return true;
+    }
+
+    int32_t offsets[8] = {};
+    int32_t costs[8] = {};
+    std::vector<int32_t> first, to, cost, dist;
+    std::vector<int32_t> buckets[3];
+};
+
 int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback progress,
                      void* userData) {
     CGameMap& map = *calc.map;
@@ -319,8 +411,8 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
         if (c >= 1 && c <= cities) cityCells[c].push_back(index);
     }
 
-    CAreaSearch search;
-    std::vector<int32_t> candidates, distance, fromCity, slot(calc.nodes.size(), -1);
+    CAreaGraph graph;
+    std::vector<int32_t> candidates, distance, fromCity, local(calc.nodes.size(), -1);
     std::vector<uint8_t> land;
     int nextVillage = 0;
     for (int i = 1; i <= cities; ++i) {
@@ -341,14 +433,13 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
             SetError(error, kInvalidArea);
             return 0;
         }
-        for (int p = 0; p < j; ++p) slot[candidates[p]] = p;
-        auto inArea = [&](int32_t index) { return calc.nodes[index].city == i; };
+        graph.Build(calc, cityCells[i], local);
         auto distancesFrom = [&](int32_t start, int32_t* out) {
-            std::fill(out, out + j, kNoPath);
-            search.Run(calc, &start, 1, INT_MAX - kStepDiagonal, inArea, [&](int32_t index, int32_t d) {
-                if (slot[index] >= 0) out[slot[index]] = d;
-                return true;
-            });
+            const std::vector<int32_t>& d = graph.From(calc, start, local);
+            for (int p = 0; p < j; ++p) {
+                const int32_t e = d[local[candidates[p]]];
+                out[p] = e == CAreaGraph::kFar ? kNoPath : e;
+            }
         };
         fromCity.assign(j, kNoPath);
         distancesFrom(calc.NodeIndex(city.column, city.row), fromCity.data());
@@ -359,7 +450,7 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
             const int index = candidates[p];
             land[p] = map.CodeAt(calc.CellX(index / calc.rows), calc.CellY(index % calc.rows)) == kLand;
         }
-        for (int p = 0; p < j; ++p) slot[candidates[p]] = -1;
+        CAreaGraph::Forget(cityCells[i], local);
 
         const Choice choice = BestTriple(i, cities, distance, fromCity, land, progress, userData);
         if (choice.a < 0) {
