@@ -70,6 +70,22 @@ int64_t Gain(const int32_t* from, const int32_t* row, int stride) {
     return total;
 }
 
+// out = the smaller of x and y at every candidate; returns out's sum. Sum as
+// for Score.
+template <class Sum>
+int64_t MinInto(const int32_t* x, const int32_t* y, int32_t* out, int stride) {
+    Sum sum[kLanes] = {};
+    for (int p = 0; p < stride; p += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            out[p + k] = std::min(x[p + k], y[p + k]);
+            sum[k] += out[p + k];
+        }
+    }
+    int64_t total = 0;
+    for (int k = 0; k < kLanes; ++k) total += sum[k];
+    return total;
+}
+
 // Scores every triple of Land candidates; distance[x * j + p] is the distance
 // inside the area from candidate x to candidate p, fromCity[p] the one from
 // the city cell. The answer is the first triple (a < b < c, in loop order)
@@ -108,34 +124,30 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     auto gain = [&](const int32_t* from, const int32_t* third) {
         return narrow ? Gain<int32_t>(from, third, stride) : Gain<int64_t>(from, third, stride);
     };
+    auto minInto = [&](const int32_t* x, const int32_t* y, int32_t* out) {
+        return narrow ? MinInto<int32_t>(x, y, out, stride) : MinInto<int64_t>(x, y, out, stride);
+    };
+    std::vector<int32_t> cityRow(stride, 0);
+    std::copy(fromCity.begin(), fromCity.end(), cityRow.begin());
 
-    // suffixMin[x * j + p]: the smallest distance to p from a Land candidate
-    // numbered x or later (kNoPath when there is none, which is no lower
-    // than any distance that can be taken).
-    std::vector<int32_t> suffixMin(static_cast<size_t>(j + 1) * j, kNoPath);
+    // suffixMin[x * stride + p]: the smallest distance to p from a Land
+    // candidate numbered x or later (kNoPath when there is none, which is no
+    // lower than any distance that can be taken). Its score with a's or a
+    // and b's minima bounds every triple that extends them.
+    std::vector<int32_t> suffixMin(static_cast<size_t>(j + 1) * stride, kNoPath);
     for (int x = j - 1; x >= 0; --x) {
-        int32_t* out = &suffixMin[static_cast<size_t>(x) * j];
-        const int32_t* next = out + j;
-        if (land[x]) {
-            const int32_t* dx = row(x);
-            for (int p = 0; p < j; ++p) out[p] = std::min(next[p], dx[p]);
-        } else {
-            std::copy(next, next + j, out);
-        }
+        int32_t* out = &suffixMin[static_cast<size_t>(x) * stride];
+        const int32_t* next = out + stride;
+        if (land[x]) minInto(next, row(x), out);
+        else std::copy(next, next + stride, out);
     }
     auto extensionBound = [&](const int32_t* with, int after) {
-        const int32_t* rest = &suffixMin[static_cast<size_t>(after) * j];
-        int64_t sum = 0;
-        int32_t worst = 0;
-        for (int p = 0; p < j; ++p) {
-            const int32_t d = std::min(with[p], rest[p]);
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        return sum + (int64_t{j} * worst) / 2;
+        return score(with, &suffixMin[static_cast<size_t>(after) * stride]);
     };
-    // gainFrom[b * j + c] for Land b < c.
-    std::vector<int64_t> gainFrom(static_cast<size_t>(j) * j, 0);
+    // gainFrom[b * j + c] for Land b < c; kNotLand where c is not Land, which
+    // no bound lets through.
+    constexpr int64_t kNotLand = -(int64_t{1} << 60);
+    std::vector<int64_t> gainFrom(static_cast<size_t>(j) * j, kNotLand);
     for (int b = 0; b < j; ++b) {
         if (!land[b]) continue;
         for (int c = b + 1; c < j; ++c) {
@@ -147,16 +159,16 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
     // time, then single replacements while they improve the score.
     std::vector<int32_t> withA(stride, 0), withB(stride, 0);
     std::vector<int64_t> gainA(j, 0);
+    std::vector<int> farFirst(j), pass(j);
+    std::vector<int64_t> passBound(j);
     int64_t known = INT64_MAX;
     {
         int pick[3] = {-1, -1, -1};
         // withB: the minima of the city and the picks other than pick[k].
         auto others = [&](int k) {
-            std::copy(fromCity.begin(), fromCity.end(), withB.begin());
+            std::copy(cityRow.begin(), cityRow.end(), withB.begin());
             for (int m = 0; m < 3; ++m) {
-                if (m == k || pick[m] < 0) continue;
-                const int32_t* dm = row(pick[m]);
-                for (int p = 0; p < j; ++p) withB[p] = std::min(withB[p], dm[p]);
+                if (m != k && pick[m] >= 0) minInto(withB.data(), row(pick[m]), withB.data());
             }
         };
         auto taken = [&](int x) { return x == pick[0] || x == pick[1] || x == pick[2]; };
@@ -203,25 +215,24 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
                      static_cast<int>(99 * (cube - u * u * u) / cube));
         }
         if (!land[a]) continue;
-        const int32_t* da = row(a);
-        for (int p = 0; p < j; ++p) withA[p] = std::min(fromCity[p], da[p]);
+        minInto(cityRow.data(), row(a), withA.data());
         if (extensionBound(withA.data(), a + 1) >= limit()) continue;
         for (int c = a + 2; c < j; ++c) {
             if (land[c]) gainA[c] = gain(withA.data(), row(c));
         }
+        // The candidates farthest from the city and a first: those of b's
+        // minima cannot be farther.
+        for (int p = 0; p < j; ++p) farFirst[p] = p;
+        std::sort(farFirst.begin(), farFirst.end(), [&](int x, int y) { return withA[x] > withA[y]; });
         for (int b = a + 1; b < j; ++b) {
             if (!land[b]) continue;
-            const int32_t* db = row(b);
-            int64_t sumB = 0;
-            for (int p = 0; p < j; ++p) {
-                withB[p] = std::min(withA[p], db[p]);
-                sumB += withB[p];
-            }
+            const int64_t sumB = minInto(withA.data(), row(b), withB.data());
             if (extensionBound(withB.data(), b + 1) >= limit()) continue;
             // The three candidates farthest from the city, a and b.
             int h0 = 0, h1 = 0, h2 = 0;
             int32_t v0 = -1, v1 = -1, v2 = -1;
-            for (int p = 0; p < j; ++p) {
+            for (int p : farFirst) {
+                if (withA[p] <= v2) break;
                 const int32_t w = withB[p];
                 if (w <= v2) continue;
                 if (w > v1) {
@@ -241,15 +252,25 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
                     h2 = p;
                 }
             }
+            // The bounds of every c first, then the full scores of those
+            // that pass; the best score only falls meanwhile, so a bound that
+            // failed then fails now.
             const int64_t* gainB = &gainFrom[static_cast<size_t>(b) * j];
+            const int64_t bar = limit();
+            int passed = 0;
             for (int c = b + 1; c < j; ++c) {
-                if (!land[c]) continue;
                 const int32_t* dc = row(c);
                 const int32_t worst = std::max({std::min(v0, dc[h0]), std::min(v1, dc[h1]),
                                                 std::min(v2, dc[h2])});
                 const int64_t bound = sumB - std::min(gainA[c], gainB[c]) + (int64_t{j} * worst) / 2;
-                if (bound >= limit()) continue;
-                const int64_t s = score(withB.data(), dc);
+                pass[passed] = c;
+                passBound[passed] = bound;
+                passed += bound < bar;
+            }
+            for (int k = 0; k < passed; ++k) {
+                if (passBound[k] >= limit()) continue;
+                const int c = pass[k];
+                const int64_t s = score(withB.data(), row(c));
                 if (s < best) {
                     best = s;
                     choice = {a, b, c};
