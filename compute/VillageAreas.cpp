@@ -59,6 +59,7 @@ private:
     void EnsureScratch() {
         if (inCity.size() == calc.nodes.size()) return;
         inCity.assign(calc.nodes.size(), 0);
+        localOf.assign(calc.nodes.size(), -1);
         reachedMark.assign(calc.nodes.size(), 0);
         stamp.assign(calc.nodes.size(), 0);
     }
@@ -84,6 +85,7 @@ private:
     const CityIndex& index;
     CAreaSearch search;
     std::vector<uint8_t> inCity;     // scratch: 1 for the current city's cells
+    std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
     std::vector<uint32_t> stamp;
     uint32_t generation = 0;
@@ -434,11 +436,45 @@ void CVillageWork::Improve(int c, int radius) {
             if (order[k] == s) return k;
         return -1;
     };
-    auto distance = [&](int32_t i, int s) -> int64_t {
-        int d = 0;
-        return calc.nodes[i].candidates.Find(s, &d) ? d : kMissing;
+
+    // Dense copies for the city's cells (numbered in list order): every
+    // part's distance from the cell's list, which the swaps leave alone, and
+    // every part's count of owned side neighbours, which a swap changes only
+    // around the two cells it moves and is kept up to date there. Both hold
+    // exactly what Find and OwnedNeighboursSub answer.
+    EnsureScratch();
+    const std::vector<int32_t>& cells = index.cells[c];
+    const int n = static_cast<int>(cells.size());
+    std::vector<int32_t> columnOf(n), rowOf(n);
+    std::vector<int64_t> distanceTo(static_cast<size_t>(n) * parts);
+    std::vector<int32_t> owned(static_cast<size_t>(n) * parts);
+    for (int u = 0; u < n; ++u) {
+        const int32_t i = cells[u];
+        localOf[i] = u;
+        columnOf[u] = i / calc.rows;
+        rowOf[u] = i % calc.rows;
+        const CandidateList& list = calc.nodes[i].candidates;
+        for (int k = 0; k < parts; ++k) {
+            int d = 0;
+            distanceTo[static_cast<size_t>(u) * parts + k] = list.Find(order[k], &d) ? d : kMissing;
+            owned[static_cast<size_t>(u) * parts + k] = calc.OwnedNeighboursSub(order[k], columnOf[u], rowOf[u]);
+        }
+    }
+    // Cell u goes from part `from` to part `to`: its side neighbours among
+    // the city's cells count it for `to` now.
+    auto moved = [&](int u, int from, int to) {
+        static const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& o : sides) {
+            const int nc = columnOf[u] + o[0], nr = rowOf[u] + o[1];
+            if (!calc.InGrid(nc, nr)) continue;
+            const int32_t v = localOf[calc.NodeIndex(nc, nr)];
+            if (v < 0) continue;
+            --owned[static_cast<size_t>(v) * parts + from];
+            ++owned[static_cast<size_t>(v) * parts + to];
+        }
     };
-    std::vector<std::vector<int32_t>> queues(parts);
+
+    std::vector<std::vector<int32_t>> queues(parts);  // cells by local number
     std::vector<size_t> heads(parts);
     for (int iteration = 0, swapped = 1; swapped && iteration < 100; ++iteration) {
         swapped = 0;
@@ -446,18 +482,16 @@ void CVillageWork::Improve(int c, int radius) {
             queues[k].clear();
             heads[k] = 0;
         }
-        for (int32_t i : index.cells[c]) {
-            const AreaNode& node = calc.nodes[i];
+        for (int u = 0; u < n; ++u) {
+            const AreaNode& node = calc.nodes[cells[u]];
             if (node.component != calc.mainComponent || node.subArea == 0) continue;
-            const int column = i / calc.rows, row = i % calc.rows;
-            if (calc.map->IsObject(calc.CellX(column), calc.CellY(row))) continue;
-            const int s = node.subArea;
-            const int k = partOf(s);
+            if (calc.map->IsObject(calc.CellX(columnOf[u]), calc.CellY(rowOf[u]))) continue;
+            const int k = partOf(node.subArea);
             if (k < 0) continue;
-            const int n = calc.OwnedNeighboursSub(s, column, row);
-            const int64_t d = distance(i, s);
-            if ((n <= 3 || (n == 4 && d >= radius - 100)) && queues[k].size() < kRoom)
-                queues[k].push_back(i);
+            const int own = owned[static_cast<size_t>(u) * parts + k];
+            const int64_t d = distanceTo[static_cast<size_t>(u) * parts + k];
+            if ((own <= 3 || (own == 4 && d >= radius - 100)) && queues[k].size() < kRoom)
+                queues[k].push_back(u);
         }
         for (int ka = 0; ka < parts; ++ka) {
             for (int kb = ka + 1; kb < parts; ++kb) {
@@ -470,21 +504,26 @@ void CVillageWork::Improve(int c, int radius) {
                 const size_t kCount = qa.size() - ha, mCount = qb.size() - hb;
                 for (size_t t = 0; t < kCount; ++t) {
                     const int32_t a = qa[ha++];
-                    const int ca = a / calc.rows, ra = a % calc.rows;
+                    const int64_t* da = &distanceTo[static_cast<size_t>(a) * parts];
+                    const int32_t* na = &owned[static_cast<size_t>(a) * parts];
                     bool done = false;
+                    // Nothing moves until a swap, which ends this loop.
                     for (size_t u = 0; u < mCount && qb.size() > hb; ++u) {
                         const int32_t b = qb[hb++];
-                        const int cb = b / calc.rows, rb = b % calc.rows;
-                        const int64_t beforeN = calc.OwnedNeighboursSub(sa, ca, ra) + calc.OwnedNeighboursSub(sb, cb, rb);
-                        const int64_t beforeD = distance(a, sa) + distance(b, sb);
-                        int64_t afterN = calc.OwnedNeighboursSub(sa, cb, rb) + calc.OwnedNeighboursSub(sb, ca, ra);
-                        if (std::abs(ca - cb) + std::abs(ra - rb) == 1) afterN -= 2;
-                        const int64_t afterD = distance(a, sb) + distance(b, sa);
+                        const int64_t* db = &distanceTo[static_cast<size_t>(b) * parts];
+                        const int32_t* nb = &owned[static_cast<size_t>(b) * parts];
+                        const int64_t beforeN = na[ka] + nb[kb];
+                        const int64_t beforeD = da[ka] + db[kb];
+                        int64_t afterN = nb[ka] + na[kb];
+                        if (std::abs(columnOf[a] - columnOf[b]) + std::abs(rowOf[a] - rowOf[b]) == 1) afterN -= 2;
+                        const int64_t afterD = da[kb] + db[ka];
                         if ((afterN > beforeN && afterD <= beforeD) || (afterN >= beforeN && afterD < beforeD) ||
                             (afterN >= beforeN - 1 && afterD < beforeD - 130) ||
                             (afterN >= beforeN + 2 && afterD < beforeD + 50)) {
-                            SetCellSubArea(sa, b);
-                            SetCellSubArea(sb, a);
+                            SetCellSubArea(sa, cells[b]);
+                            SetCellSubArea(sb, cells[a]);
+                            moved(b, kb, ka);
+                            moved(a, ka, kb);
                             swapped = 1;
                             done = true;
                             break;
@@ -496,6 +535,7 @@ void CVillageWork::Improve(int c, int radius) {
             }
         }
     }
+    for (int32_t i : cells) localOf[i] = -1;
 }
 
 }  // namespace
