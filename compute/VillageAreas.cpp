@@ -29,14 +29,22 @@ void SetError(const char** error, const char* text) {
 struct CityIndex {
     std::vector<std::vector<int32_t>> cells;
     std::vector<std::vector<int>> villages;
+    std::vector<int> mainCells;      // per city: its cells in the main component
+    std::vector<uint8_t> passable;   // per node: 1 unless its city is -1
 
     void Build(CAreaCalculator& calc) {
         const int cities = static_cast<int>(calc.cityStates.size()) - 1;
         cells.assign(static_cast<size_t>(std::max(cities, 0)) + 1, {});
         villages.assign(cells.size(), {});
+        mainCells.assign(cells.size(), 0);
+        passable.assign(calc.nodes.size(), 0);
         for (int32_t index : PassableNodes(calc)) {
+            passable[index] = 1;
             const int c = calc.nodes[index].city;
-            if (c >= 1 && c <= cities) cells[c].push_back(index);
+            if (c >= 1 && c <= cities) {
+                cells[c].push_back(index);
+                mainCells[c] += calc.nodes[index].component == calc.mainComponent;
+            }
         }
         const int last = std::min<int>(calc.villageCount, static_cast<int>(calc.villageStates.size()) - 1);
         for (int v = 1; v <= last; ++v) {
@@ -44,6 +52,77 @@ struct CityIndex {
             if (owner >= 1 && owner <= cities) villages[owner].push_back(v);
         }
     }
+};
+
+// CAreaSearch::Run entering every passable node, step for step: the same
+// buckets, the same order of starts and steps, so the cells are settled in
+// the same order (the callers stop part-way, and what they have seen by then
+// counts). It reads passability from a dense copy instead of the nodes.
+class CGridSearch {
+public:
+    template <class Settle>
+    int Run(const CAreaCalculator& calc, const std::vector<uint8_t>& passable, int32_t start,
+            int maxDist, Settle settle) {
+        const int32_t cellCount = calc.columns * calc.rows;
+        constexpr int32_t kFar = INT32_MAX;
+        if (static_cast<int32_t>(dist.size()) != cellCount) {
+            dist.assign(cellCount, kFar);
+            done.assign(cellCount, 0);
+        }
+        const int32_t rows = calc.rows;
+        const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+        const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                                  kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+        touched.clear();
+        for (auto& b : buckets) b.clear();
+        if (start >= 0 && start < cellCount) {
+            dist[start] = 0;
+            touched.push_back(start);
+            buckets[0].push_back(start);
+        }
+        size_t pending = buckets[0].size();
+        int settled = 0;
+        bool stop = false;
+        for (int current = 0; pending > 0 && !stop; ++current) {
+            std::vector<int32_t>& bucket = buckets[current % 3];
+            for (size_t k = 0; k < bucket.size(); ++k) {
+                const int32_t index = bucket[k];
+                const int32_t d = dist[index];
+                if (d / 100 != current || done[index]) continue;
+                done[index] = 1;
+                ++settled;
+                if (!settle(index, d)) {
+                    stop = true;
+                    break;
+                }
+                for (int o = 0; o < 8; ++o) {
+                    const int32_t next = index + offsets[o];
+                    if (next < 0 || next >= cellCount || !passable[next]) continue;
+                    const int32_t nd = d + costs[o];
+                    if (nd > maxDist) continue;
+                    int32_t& g = dist[next];
+                    if (g <= nd) continue;
+                    if (g == kFar) touched.push_back(next);
+                    g = nd;
+                    buckets[(nd / 100) % 3].push_back(next);
+                    ++pending;
+                }
+            }
+            pending -= bucket.size();
+            bucket.clear();
+        }
+        for (int32_t index : touched) {
+            dist[index] = kFar;
+            done[index] = 0;
+        }
+        return settled;
+    }
+
+private:
+    std::vector<int32_t> dist;
+    std::vector<uint8_t> done;
+    std::vector<int32_t> touched;
+    std::vector<int32_t> buckets[3];
 };
 
 class CVillageWork {
@@ -80,11 +159,12 @@ private:
     // not stop early and stamps every cell it reached.
     int Search(int c, int32_t start, int maxDist, int key, int need, bool full);
     int MainCellsOf(int c) const;
+    void MarkCity(int c);  // sets inCity for c's cells
 
     CAreaCalculator& calc;
     const CityIndex& index;
-    CAreaSearch search;
-    std::vector<uint8_t> inCity;     // scratch: 1 for the current city's cells
+    CGridSearch search;
+    std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
     std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
     std::vector<uint32_t> stamp;
@@ -92,27 +172,26 @@ private:
     int64_t stamped = 0;
 };
 
-int CVillageWork::MainCellsOf(int c) const {
-    int n = 0;
-    for (int32_t i : index.cells[c]) n += calc.nodes[i].component == calc.mainComponent;
-    return n;
+int CVillageWork::MainCellsOf(int c) const { return index.mainCells[c]; }
+
+void CVillageWork::MarkCity(int c) {
+    for (int32_t i : index.cells[c]) inCity[i] = calc.nodes[i].component == calc.mainComponent ? 2 : 1;
 }
 
 int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, bool full) {
     EnsureScratch();
     const int targets = MainCellsOf(c);
     int settledTargets = 0, reached = 0;
-    auto anywhere = [](int32_t) { return true; };
-    search.Run(calc, &start, 1, maxDist, anywhere, [&](int32_t i, int32_t d) {
+    search.Run(calc, index.passable, start, maxDist, [&](int32_t i, int32_t d) {
         ++reached;
         if (full && stamp[i] != generation) {
             stamp[i] = generation;
             ++stamped;
         }
-        if (inCity[i]) {
+        if (const uint8_t in = inCity[i]) {
             reachedMark[i] = 1;
             if (key != 0) calc.nodes[i].candidates.Offer(key, d);
-            if (calc.nodes[i].component == calc.mainComponent) ++settledTargets;
+            settledTargets += in == 2;
         }
         return full || reached < need || settledTargets < targets;
     });
@@ -124,7 +203,7 @@ int CVillageWork::FindRadius(int c, int* radius) {
     int rV = kStepDiagonal * calc.map->areaPerVill;
     int rC = kStepDiagonal * calc.map->areaPerCity;
     EnsureScratch();
-    for (int32_t i : index.cells[c]) inCity[i] = 1;
+    MarkCity(c);
     auto leave = [&](int answer) {
         for (int32_t i : index.cells[c]) {
             inCity[i] = 0;
@@ -271,10 +350,8 @@ int CVillageWork::Commit(int c, int all) {
 
 void CVillageWork::Spread(int c, int radius) {
     EnsureScratch();
-    for (int32_t i : index.cells[c]) {
-        calc.nodes[i].candidates.Clear();
-        inCity[i] = 1;
-    }
+    for (int32_t i : index.cells[c]) calc.nodes[i].candidates.Clear();
+    MarkCity(c);
     const ObjectState& city = calc.cityStates[c];
     for (int v : index.villages[c]) {
         const ObjectState& s = calc.villageStates[v];
