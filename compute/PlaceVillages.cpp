@@ -3,10 +3,10 @@
 //
 // A triple's score needs only, for every candidate cell, its distance inside
 // the area from the city cell and from each candidate; those are searched
-// once per city (one search per candidate) instead of once per triple, and
-// the triples are scored from them with running minima.
+// once per city (one search per candidate, over a small graph of the area's
+// cells) instead of once per triple, and the triples are scored from them
+// with running minima, skipping those that provably cannot become the choice.
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
