@@ -29,14 +29,22 @@ void SetError(const char** error, const char* text) {
 struct CityIndex {
     std::vector<std::vector<int32_t>> cells;
     std::vector<std::vector<int>> villages;
+    std::vector<int> mainCells;      // per city: its cells in the main component
+    std::vector<uint8_t> passable;   // per node: 1 unless its city is -1
 
     void Build(CAreaCalculator& calc) {
         const int cities = static_cast<int>(calc.cityStates.size()) - 1;
         cells.assign(static_cast<size_t>(std::max(cities, 0)) + 1, {});
         villages.assign(cells.size(), {});
+        mainCells.assign(cells.size(), 0);
+        passable.assign(calc.nodes.size(), 0);
         for (int32_t index : PassableNodes(calc)) {
+            passable[index] = 1;
             const int c = calc.nodes[index].city;
-            if (c >= 1 && c <= cities) cells[c].push_back(index);
+            if (c >= 1 && c <= cities) {
+                cells[c].push_back(index);
+                mainCells[c] += calc.nodes[index].component == calc.mainComponent;
+            }
         }
         const int last = std::min<int>(calc.villageCount, static_cast<int>(calc.villageStates.size()) - 1);
         for (int v = 1; v <= last; ++v) {
@@ -44,6 +52,77 @@ struct CityIndex {
             if (owner >= 1 && owner <= cities) villages[owner].push_back(v);
         }
     }
+};
+
+// CAreaSearch::Run entering every passable node, step for step: the same
+// buckets, the same order of starts and steps, so the cells are settled in
+// the same order (the callers stop part-way, and what they have seen by then
+// counts). It reads passability from a dense copy instead of the nodes.
+class CGridSearch {
+public:
+    template <class Settle>
+    int Run(const CAreaCalculator& calc, const std::vector<uint8_t>& passable, int32_t start,
+            int maxDist, Settle settle) {
+        const int32_t cellCount = calc.columns * calc.rows;
+        constexpr int32_t kFar = INT32_MAX;
+        if (static_cast<int32_t>(dist.size()) != cellCount) {
+            dist.assign(cellCount, kFar);
+            done.assign(cellCount, 0);
+        }
+        const int32_t rows = calc.rows;
+        const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+        const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                                  kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+        touched.clear();
+        for (auto& b : buckets) b.clear();
+        if (start >= 0 && start < cellCount) {
+            dist[start] = 0;
+            touched.push_back(start);
+            buckets[0].push_back(start);
+        }
+        size_t pending = buckets[0].size();
+        int settled = 0;
+        bool stop = false;
+        for (int current = 0; pending > 0 && !stop; ++current) {
+            std::vector<int32_t>& bucket = buckets[current % 3];
+            for (size_t k = 0; k < bucket.size(); ++k) {
+                const int32_t index = bucket[k];
+                const int32_t d = dist[index];
+                if (d / 100 != current || done[index]) continue;
+                done[index] = 1;
+                ++settled;
+                if (!settle(index, d)) {
+                    stop = true;
+                    break;
+                }
+                for (int o = 0; o < 8; ++o) {
+                    const int32_t next = index + offsets[o];
+                    if (next < 0 || next >= cellCount || !passable[next]) continue;
+                    const int32_t nd = d + costs[o];
+                    if (nd > maxDist) continue;
+                    int32_t& g = dist[next];
+                    if (g <= nd) continue;
+                    if (g == kFar) touched.push_back(next);
+                    g = nd;
+                    buckets[(nd / 100) % 3].push_back(next);
+                    ++pending;
+                }
+            }
+            pending -= bucket.size();
+            bucket.clear();
+        }
+        for (int32_t index : touched) {
+            dist[index] = kFar;
+            done[index] = 0;
+        }
+        return settled;
+    }
+
+private:
+    std::vector<int32_t> dist;
+    std::vector<uint8_t> done;
+    std::vector<int32_t> touched;
+    std::vector<int32_t> buckets[3];
 };
 
 class CVillageWork {
@@ -59,6 +138,7 @@ private:
     void EnsureScratch() {
         if (inCity.size() == calc.nodes.size()) return;
         inCity.assign(calc.nodes.size(), 0);
+        localOf.assign(calc.nodes.size(), -1);
         reachedMark.assign(calc.nodes.size(), 0);
         stamp.assign(calc.nodes.size(), 0);
     }
@@ -79,38 +159,39 @@ private:
     // not stop early and stamps every cell it reached.
     int Search(int c, int32_t start, int maxDist, int key, int need, bool full);
     int MainCellsOf(int c) const;
+    void MarkCity(int c);  // sets inCity for c's cells
 
     CAreaCalculator& calc;
     const CityIndex& index;
-    CAreaSearch search;
-    std::vector<uint8_t> inCity;     // scratch: 1 for the current city's cells
+    CGridSearch search;
+    std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
+    std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
     std::vector<uint32_t> stamp;
     uint32_t generation = 0;
     int64_t stamped = 0;
 };
 
-int CVillageWork::MainCellsOf(int c) const {
-    int n = 0;
-    for (int32_t i : index.cells[c]) n += calc.nodes[i].component == calc.mainComponent;
-    return n;
+int CVillageWork::MainCellsOf(int c) const { return index.mainCells[c]; }
+
+void CVillageWork::MarkCity(int c) {
+    for (int32_t i : index.cells[c]) inCity[i] = calc.nodes[i].component == calc.mainComponent ? 2 : 1;
 }
 
 int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, bool full) {
     EnsureScratch();
     const int targets = MainCellsOf(c);
     int settledTargets = 0, reached = 0;
-    auto anywhere = [](int32_t) { return true; };
-    search.Run(calc, &start, 1, maxDist, anywhere, [&](int32_t i, int32_t d) {
+    search.Run(calc, index.passable, start, maxDist, [&](int32_t i, int32_t d) {
         ++reached;
         if (full && stamp[i] != generation) {
             stamp[i] = generation;
             ++stamped;
         }
-        if (inCity[i]) {
+        if (const uint8_t in = inCity[i]) {
             reachedMark[i] = 1;
             if (key != 0) calc.nodes[i].candidates.Offer(key, d);
-            if (calc.nodes[i].component == calc.mainComponent) ++settledTargets;
+            settledTargets += in == 2;
         }
         return full || reached < need || settledTargets < targets;
     });
@@ -122,7 +203,7 @@ int CVillageWork::FindRadius(int c, int* radius) {
     int rV = kStepDiagonal * calc.map->areaPerVill;
     int rC = kStepDiagonal * calc.map->areaPerCity;
     EnsureScratch();
-    for (int32_t i : index.cells[c]) inCity[i] = 1;
+    MarkCity(c);
     auto leave = [&](int answer) {
         for (int32_t i : index.cells[c]) {
             inCity[i] = 0;
@@ -269,10 +350,8 @@ int CVillageWork::Commit(int c, int all) {
 
 void CVillageWork::Spread(int c, int radius) {
     EnsureScratch();
-    for (int32_t i : index.cells[c]) {
-        calc.nodes[i].candidates.Clear();
-        inCity[i] = 1;
-    }
+    for (int32_t i : index.cells[c]) calc.nodes[i].candidates.Clear();
+    MarkCity(c);
     const ObjectState& city = calc.cityStates[c];
     for (int v : index.villages[c]) {
         const ObjectState& s = calc.villageStates[v];
@@ -434,11 +513,45 @@ void CVillageWork::Improve(int c, int radius) {
             if (order[k] == s) return k;
         return -1;
     };
-    auto distance = [&](int32_t i, int s) -> int64_t {
-        int d = 0;
-        return calc.nodes[i].candidates.Find(s, &d) ? d : kMissing;
+
+    // Dense copies for the city's cells (numbered in list order): every
+    // part's distance from the cell's list, which the swaps leave alone, and
+    // every part's count of owned side neighbours, which a swap changes only
+    // around the two cells it moves and is kept up to date there. Both hold
+    // exactly what Find and OwnedNeighboursSub answer.
+    EnsureScratch();
+    const std::vector<int32_t>& cells = index.cells[c];
+    const int n = static_cast<int>(cells.size());
+    std::vector<int32_t> columnOf(n), rowOf(n);
+    std::vector<int64_t> distanceTo(static_cast<size_t>(n) * parts);
+    std::vector<int32_t> owned(static_cast<size_t>(n) * parts);
+    for (int u = 0; u < n; ++u) {
+        const int32_t i = cells[u];
+        localOf[i] = u;
+        columnOf[u] = i / calc.rows;
+        rowOf[u] = i % calc.rows;
+        const CandidateList& list = calc.nodes[i].candidates;
+        for (int k = 0; k < parts; ++k) {
+            int d = 0;
+            distanceTo[static_cast<size_t>(u) * parts + k] = list.Find(order[k], &d) ? d : kMissing;
+            owned[static_cast<size_t>(u) * parts + k] = calc.OwnedNeighboursSub(order[k], columnOf[u], rowOf[u]);
+        }
+    }
+    // Cell u goes from part `from` to part `to`: its side neighbours among
+    // the city's cells count it for `to` now.
+    auto moved = [&](int u, int from, int to) {
+        static const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& o : sides) {
+            const int nc = columnOf[u] + o[0], nr = rowOf[u] + o[1];
+            if (!calc.InGrid(nc, nr)) continue;
+            const int32_t v = localOf[calc.NodeIndex(nc, nr)];
+            if (v < 0) continue;
+            --owned[static_cast<size_t>(v) * parts + from];
+            ++owned[static_cast<size_t>(v) * parts + to];
+        }
     };
-    std::vector<std::vector<int32_t>> queues(parts);
+
+    std::vector<std::vector<int32_t>> queues(parts);  // cells by local number
     std::vector<size_t> heads(parts);
     for (int iteration = 0, swapped = 1; swapped && iteration < 100; ++iteration) {
         swapped = 0;
@@ -446,18 +559,16 @@ void CVillageWork::Improve(int c, int radius) {
             queues[k].clear();
             heads[k] = 0;
         }
-        for (int32_t i : index.cells[c]) {
-            const AreaNode& node = calc.nodes[i];
+        for (int u = 0; u < n; ++u) {
+            const AreaNode& node = calc.nodes[cells[u]];
             if (node.component != calc.mainComponent || node.subArea == 0) continue;
-            const int column = i / calc.rows, row = i % calc.rows;
-            if (calc.map->IsObject(calc.CellX(column), calc.CellY(row))) continue;
-            const int s = node.subArea;
-            const int k = partOf(s);
+            if (calc.map->IsObject(calc.CellX(columnOf[u]), calc.CellY(rowOf[u]))) continue;
+            const int k = partOf(node.subArea);
             if (k < 0) continue;
-            const int n = calc.OwnedNeighboursSub(s, column, row);
-            const int64_t d = distance(i, s);
-            if ((n <= 3 || (n == 4 && d >= radius - 100)) && queues[k].size() < kRoom)
-                queues[k].push_back(i);
+            const int own = owned[static_cast<size_t>(u) * parts + k];
+            const int64_t d = distanceTo[static_cast<size_t>(u) * parts + k];
+            if ((own <= 3 || (own == 4 && d >= radius - 100)) && queues[k].size() < kRoom)
+                queues[k].push_back(u);
         }
         for (int ka = 0; ka < parts; ++ka) {
             for (int kb = ka + 1; kb < parts; ++kb) {
@@ -470,21 +581,26 @@ void CVillageWork::Improve(int c, int radius) {
                 const size_t kCount = qa.size() - ha, mCount = qb.size() - hb;
                 for (size_t t = 0; t < kCount; ++t) {
                     const int32_t a = qa[ha++];
-                    const int ca = a / calc.rows, ra = a % calc.rows;
+                    const int64_t* da = &distanceTo[static_cast<size_t>(a) * parts];
+                    const int32_t* na = &owned[static_cast<size_t>(a) * parts];
                     bool done = false;
+                    // Nothing moves until a swap, which ends this loop.
                     for (size_t u = 0; u < mCount && qb.size() > hb; ++u) {
                         const int32_t b = qb[hb++];
-                        const int cb = b / calc.rows, rb = b % calc.rows;
-                        const int64_t beforeN = calc.OwnedNeighboursSub(sa, ca, ra) + calc.OwnedNeighboursSub(sb, cb, rb);
-                        const int64_t beforeD = distance(a, sa) + distance(b, sb);
-                        int64_t afterN = calc.OwnedNeighboursSub(sa, cb, rb) + calc.OwnedNeighboursSub(sb, ca, ra);
-                        if (std::abs(ca - cb) + std::abs(ra - rb) == 1) afterN -= 2;
-                        const int64_t afterD = distance(a, sb) + distance(b, sa);
+                        const int64_t* db = &distanceTo[static_cast<size_t>(b) * parts];
+                        const int32_t* nb = &owned[static_cast<size_t>(b) * parts];
+                        const int64_t beforeN = na[ka] + nb[kb];
+                        const int64_t beforeD = da[ka] + db[kb];
+                        int64_t afterN = nb[ka] + na[kb];
+                        if (std::abs(columnOf[a] - columnOf[b]) + std::abs(rowOf[a] - rowOf[b]) == 1) afterN -= 2;
+                        const int64_t afterD = da[kb] + db[ka];
                         if ((afterN > beforeN && afterD <= beforeD) || (afterN >= beforeN && afterD < beforeD) ||
                             (afterN >= beforeN - 1 && afterD < beforeD - 130) ||
                             (afterN >= beforeN + 2 && afterD < beforeD + 50)) {
-                            SetCellSubArea(sa, b);
-                            SetCellSubArea(sb, a);
+                            SetCellSubArea(sa, cells[b]);
+                            SetCellSubArea(sb, cells[a]);
+                            moved(b, kb, ka);
+                            moved(a, ka, kb);
                             swapped = 1;
                             done = true;
                             break;
@@ -496,6 +612,7 @@ void CVillageWork::Improve(int c, int radius) {
             }
         }
     }
+    for (int32_t i : cells) localOf[i] = -1;
 }
 
 }  // namespace
