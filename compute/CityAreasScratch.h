@@ -39,6 +39,12 @@ struct DominionScratch {
     };
     bool keyNodesReady = false;
     std::vector<std::vector<KeySlot>> keyNodes;
+
+    // Scratch of the cities' spreads (SpreadAllCitiesFast): distances, held
+    // unreached between spreads, the cells touched and the bucket queue.
+    std::vector<int32_t> spreadDist;
+    std::vector<int32_t> spreadTouched;
+    std::vector<int32_t> spreadBuckets[3];
 };
 
 struct DominionAccess {
