@@ -87,6 +87,11 @@ void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) 
     const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
                               kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
     std::vector<int32_t>& touched = s.spreadTouched;
+    // The cells a search may step on, packed: the nodes lie far apart in
+    // memory, and the searches look at every neighbour of every cell.
+    s.spreadOpen.resize(cellCount);
+    uint8_t* open = s.spreadOpen.data();
+    for (int32_t i = 0; i < cellCount; ++i) open[i] = nodes[i].city != -1;
     const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
     for (int c = 1; c <= lastCity; ++c) {
         const ObjectState& city = calc.cityStates[c];
@@ -126,7 +131,7 @@ void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) 
                 for (int o = 0; o < 8; ++o) {
                     const int32_t next = index + offsets[o];
                     if (next < 0 || next >= cellCount) continue;
-                    if (nodes[next].city == -1) continue;
+                    if (!open[next]) continue;
                     const int32_t nd = d + costs[o];
                     if (nd > radius) continue;
                     int32_t& g = dist[next];

@@ -41,10 +41,12 @@ struct DominionScratch {
     std::vector<std::vector<KeySlot>> keyNodes;
 
     // Scratch of the cities' spreads (SpreadAllCitiesFast): distances, held
-    // unreached between spreads, the cells touched and the bucket queue.
+    // unreached between spreads, the cells touched, the bucket queue and the
+    // passable cells.
     std::vector<int32_t> spreadDist;
     std::vector<int32_t> spreadTouched;
     std::vector<int32_t> spreadBuckets[3];
+    std::vector<uint8_t> spreadOpen;  // 1: the node is passable
 };
 
 struct DominionAccess {
