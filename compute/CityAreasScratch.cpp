@@ -78,6 +78,7 @@ namespace {
 void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) {
     constexpr int32_t kUnreached = INT32_MAX;
     constexpr int32_t kSettled = -1;
+    constexpr size_t kAhead = 8;
     const int32_t cellCount = calc.columns * calc.rows;
     if (static_cast<int32_t>(s.spreadDist.size()) != cellCount) s.spreadDist.assign(cellCount, kUnreached);
     int32_t* dist = s.spreadDist.data();
@@ -106,6 +107,13 @@ void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) 
         for (int current = 0; pending > 0; ++current) {
             std::vector<int32_t>& bucket = s.spreadBuckets[current % 3];
             for (size_t k = 0; k < bucket.size(); ++k) {
+                // The lists are read in bucket order, scattered over the grid:
+                // fetch a few cells ahead (the count and the last entry).
+                if (k + kAhead < bucket.size()) {
+                    const CandidateList& ahead = nodes[bucket[k + kAhead]].candidates;
+                    __builtin_prefetch(&ahead);
+                    __builtin_prefetch(&ahead.entries[CandidateList::kCapacity - 1]);
+                }
                 const int32_t index = bucket[k];
                 const int32_t d = dist[index];
                 // Settled already, or improved since it was queued.
