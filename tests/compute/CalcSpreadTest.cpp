@@ -325,7 +325,9 @@ TEST(CalcSpread, AllCitiesAtOnceMatchesOneSpreadPerCity) {
                 }
                 full += a.count == CandidateList::kCapacity;
             }
-            if (cs.cities > CandidateList::kCapacity && cs.radius > 5000) EXPECT_GT(full, 0);
+            if (cs.cities > CandidateList::kCapacity && cs.radius > 5000) {
+                EXPECT_GT(full, 0);
+            }
         }
     }
 }
