@@ -60,9 +60,125 @@ void BuildStraightLists(CAreaCalculator& calc, DominionScratch& s) {
 
 }  // namespace
 
+namespace {
+
+// Every city's spread to `radius`, in ascending city order, on lists that are
+// all empty: the same lists as SpreadCity for each city, with less work. A
+// list then holds the nearest cities by (distance, city number), all open.
+// City c's search still settles every cell at its exact distance, but a cell
+// whose list is full of cities nearer than c there (or as near: they have
+// smaller numbers) neither takes c nor passes the search on. That loses no
+// entry: those 24 cities are also at least as near as c, with smaller numbers,
+// in every cell whose shortest path from c runs through that cell (their
+// distances grow by at most the step that c's grows by, and they spread as far
+// since the radius is the same), so c would be dropped there anyway. A cell
+// reached only around such cells gets c at a distance no smaller than the
+// true one and drops it for the same reason. Since each key enters a list
+// once, in ascending order, an entry simply goes behind those not farther.
+void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) {
+    constexpr int32_t kUnreached = INT32_MAX;
+    constexpr int32_t kSettled = -1;
+    constexpr size_t kAhead = 8;
+    const int32_t cellCount = calc.columns * calc.rows;
+    if (static_cast<int32_t>(s.spreadDist.size()) != cellCount) s.spreadDist.assign(cellCount, kUnreached);
+    int32_t* dist = s.spreadDist.data();
+    AreaNode* nodes = calc.nodes.data();
+    const int32_t rows = calc.rows;
+    const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+    const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+    std::vector<int32_t>& touched = s.spreadTouched;
+    // The cells a search may step on, packed: the nodes lie far apart in
+    // memory, and the searches look at every neighbour of every cell.
+    s.spreadOpen.resize(cellCount);
+    uint8_t* open = s.spreadOpen.data();
+    for (int32_t i = 0; i < cellCount; ++i) open[i] = nodes[i].city != -1;
+    const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
+    for (int c = 1; c <= lastCity; ++c) {
+        const ObjectState& city = calc.cityStates[c];
+        if (city.absent || !calc.InGrid(city.column, city.row)) continue;
+        const int32_t start = calc.NodeIndex(city.column, city.row);
+        touched.clear();
+        for (auto& b : s.spreadBuckets) b.clear();
+        dist[start] = 0;
+        touched.push_back(start);
+        s.spreadBuckets[0].push_back(start);
+        size_t pending = 1;
+        for (int current = 0; pending > 0; ++current) {
+            std::vector<int32_t>& bucket = s.spreadBuckets[current % 3];
+            for (size_t k = 0; k < bucket.size(); ++k) {
+                // The lists are read in bucket order, scattered over the grid:
+                // fetch a few cells ahead (the count and the last entry).
+                if (k + kAhead < bucket.size()) {
+                    const CandidateList& ahead = nodes[bucket[k + kAhead]].candidates;
+                    __builtin_prefetch(&ahead);
+                    __builtin_prefetch(&ahead.entries[CandidateList::kCapacity - 1]);
+                }
+                const int32_t index = bucket[k];
+                const int32_t d = dist[index];
+                // Settled already, or improved since it was queued.
+                if (d == kSettled || d / 100 != current) continue;
+                dist[index] = kSettled;
+                CandidateList& list = nodes[index].candidates;
+                Candidate* e = list.entries;
+                int n = list.count;
+                if (n == CandidateList::kCapacity) {
+                    if (e[n - 1].dist <= d) continue;
+                    n = CandidateList::kCapacity - 1;  // the last entry is dropped
+                }
+                int p = n;
+                while (p > 0 && e[p - 1].dist > d) {
+                    e[p] = e[p - 1];
+                    --p;
+                }
+                e[p].fixed = 0;
+                e[p].key = static_cast<int16_t>(c);
+                e[p].dist = d;
+                list.count = static_cast<int16_t>(n + 1);
+                list.openCount = static_cast<int16_t>(n + 1);
+                for (int o = 0; o < 8; ++o) {
+                    const int32_t next = index + offsets[o];
+                    if (next < 0 || next >= cellCount) continue;
+                    if (!open[next]) continue;
+                    const int32_t nd = d + costs[o];
+                    if (nd > radius) continue;
+                    int32_t& g = dist[next];
+                    if (g <= nd) continue;  // kSettled included
+                    if (g == kUnreached) touched.push_back(next);
+                    g = nd;
+                    s.spreadBuckets[(nd / 100) % 3].push_back(next);
+                    ++pending;
+                }
+            }
+            pending -= bucket.size();
+            bucket.clear();
+        }
+        for (int32_t index : touched) dist[index] = kUnreached;
+    }
+}
+
+bool AllListsEmpty(CAreaCalculator& calc) {
+    for (int32_t index : PassableNodes(calc)) {
+        if (calc.nodes[index].candidates.count != 0) return false;
+    }
+    const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
+    for (int c = 1; c <= lastCity; ++c) {
+        const ObjectState& city = calc.cityStates[c];
+        if (city.absent || !calc.InGrid(city.column, city.row)) continue;
+        if (calc.Node(city.column, city.row).candidates.count != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
     DominionScratch& s = DominionAccess::Of(calc);
-    for (int c = 1; c <= calc.cityCount; ++c) calc.SpreadCity(c, radius);
+    if (AllListsEmpty(calc)) {
+        SpreadCitiesInOrder(calc, s, radius);
+    } else {
+        for (int c = 1; c <= calc.cityCount; ++c) calc.SpreadCity(c, radius);
+    }
     if (!s.straightReady || s.straightMain != calc.mainComponent ||
         s.straightCities != calc.cityCount) {
         BuildStraightLists(calc, s);

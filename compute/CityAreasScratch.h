@@ -39,6 +39,14 @@ struct DominionScratch {
     };
     bool keyNodesReady = false;
     std::vector<std::vector<KeySlot>> keyNodes;
+
+    // Scratch of the cities' spreads (SpreadAllCitiesFast): distances, held
+    // unreached between spreads, the cells touched, the bucket queue and the
+    // passable cells.
+    std::vector<int32_t> spreadDist;
+    std::vector<int32_t> spreadTouched;
+    std::vector<int32_t> spreadBuckets[3];
+    std::vector<uint8_t> spreadOpen;  // 1: the node is passable
 };
 
 struct DominionAccess {
@@ -52,8 +60,10 @@ struct DominionAccess {
 const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc);
 // Lists changed by something other than the improvement passes' spread.
 void ForgetImproveLists(CAreaCalculator& calc);
-// SpreadAllCities(radius) with the straight-line offers taken from a cache;
-// when keepKeyNodes is set, also records which nodes took which city.
+// SpreadAllCities(radius) with the straight-line offers taken from a cache
+// and, on lists that are all empty, city searches that stop where the city
+// can enter no more lists; when keepKeyNodes is set, also records which
+// nodes took which city.
 void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes);
 // FindCoverRadius with the same answer and radius, from one search per city
 // that stops at the quota and one search from all cities together.

@@ -6,6 +6,7 @@
 
 #include "CalcFixture.h"
 #include "CalcRandomMap.h"
+#include "compute/CityAreasScratch.h"
 
 namespace {
 
@@ -274,6 +275,60 @@ TEST(CalcSpread, MatchesThePlainSearchOnRandomMaps) {
             for (auto& node : calc.nodes) node.candidates.RemoveKeys(99, 99);
         }
         ExpectSameLists(calc, lists);
+    }
+}
+
+// The spread of all cities at once (SpreadAllCitiesFast) against one spread
+// per city in ascending order (SpreadAllCities), both from cleared lists:
+// every list, entry order, fixed flag and count the same. Few cities leave
+// lists part full, many overflow them; the plain steps give many equal
+// distances, so the order of ties is compared too. A list that is not empty
+// beforehand takes the per-city spreads.
+TEST(CalcSpread, AllCitiesAtOnceMatchesOneSpreadPerCity) {
+    struct Case {
+        int columns, rows, cities, blocked, radius;
+        bool preOffer;
+    };
+    const Case cases[] = {
+        {20, 14, 3, 10, 99999, false},  {42, 31, 30, 30, 1500, false},
+        {42, 31, 30, 30, 7191, false},  {42, 31, 60, 20, 99999, false},
+        {30, 30, 40, 0, 99999, false},  {42, 31, 30, 45, 99999, false},
+        {42, 31, 30, 30, 99999, true},
+    };
+    for (const Case& cs : cases) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            auto m = RandomMap(seed, cs.columns, cs.rows, cs.cities, 0, cs.blocked);
+            CAreaCalculator plain(m.get());
+            CAreaCalculator fast(m.get());
+            plain.CheckConnected();
+            fast.CheckConnected();
+            plain.ClearAllLists();
+            if (cs.preOffer) {
+                const int32_t index = PassableNodes(fast)[PassableNodes(fast).size() / 2];
+                plain.nodes[index].candidates.Offer(77, 450);
+                fast.nodes[index].candidates.Offer(77, 450);
+            }
+            plain.SpreadAllCities(cs.radius);
+            SpreadAllCitiesFast(fast, cs.radius, false);
+            SCOPED_TRACE(testing::Message() << cs.cities << " cities, radius " << cs.radius
+                                            << ", seed " << seed);
+            int full = 0;
+            for (size_t i = 0; i < plain.nodes.size(); ++i) {
+                const CandidateList& a = plain.nodes[i].candidates;
+                const CandidateList& b = fast.nodes[i].candidates;
+                ASSERT_EQ(a.count, b.count) << "node " << i;
+                ASSERT_EQ(a.openCount, b.openCount) << "node " << i;
+                for (int k = 0; k < a.count; ++k) {
+                    ASSERT_EQ(a.entries[k].key, b.entries[k].key) << "node " << i << " entry " << k;
+                    ASSERT_EQ(a.entries[k].dist, b.entries[k].dist) << "node " << i << " entry " << k;
+                    ASSERT_EQ(a.entries[k].fixed, b.entries[k].fixed) << "node " << i << " entry " << k;
+                }
+                full += a.count == CandidateList::kCapacity;
+            }
+            if (cs.cities > CandidateList::kCapacity && cs.radius > 5000) {
+                EXPECT_GT(full, 0);
+            }
+        }
     }
 }
 
