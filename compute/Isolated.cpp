@@ -27,14 +27,20 @@ public:
         w &= ~(uint64_t{1} << (i & 63));
         if (!w) summary[i >> 12] &= ~(uint64_t{1} << ((i >> 6) & 63));
     }
-    void First(size_t k, std::vector<int32_t>& out) const {
-        for (size_t s = 0; s < summary.size() && out.size() < k; ++s) {
-            for (uint64_t sw = summary[s]; sw && out.size() < k; sw &= sw - 1) {
+    // Writes the first k members (at most) to out; returns how many.
+    size_t First(size_t k, int32_t* out) const {
+        size_t n = 0;
+        if (k == 0) return 0;
+        for (size_t s = 0; s < summary.size(); ++s) {
+            for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
                 const size_t word = s * 64 + static_cast<size_t>(__builtin_ctzll(sw));
-                for (uint64_t w = bits[word]; w && out.size() < k; w &= w - 1)
-                    out.push_back(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w))));
+                for (uint64_t w = bits[word]; w; w &= w - 1) {
+                    out[n++] = static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
+                    if (n == k) return n;
+                }
             }
         }
+        return n;
     }
 
 private:
@@ -358,7 +364,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
-    std::vector<int32_t> queue;
+    constexpr size_t kQueue = 100;
+    int32_t queue[kQueue];
     for (;;) {
         ++iteration;
         if (changed[0] || changed[1]) {
@@ -383,14 +390,13 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int32_t index : marks.touched) syncMark(index);
             marks.touched.clear();
         }
-        queue.clear();
-        marks.unmarked.First(100, queue);
-        if (queue.empty()) return 1;
+        const size_t count = marks.unmarked.First(kQueue, queue);
+        if (count == 0) return 1;
 
         bool traded = false;
         size_t front = 0;
-        while (!traded && front < queue.size()) {
-            const int r = RandomRange(0, static_cast<int>(queue.size() - front) - 1);
+        while (!traded && front < count) {
+            const int r = RandomRange(0, static_cast<int>(count - front) - 1);
             std::swap(queue[front], queue[front + r]);
             const int32_t a = queue[front++];
             const int o = nodes[a].city;
