@@ -307,24 +307,29 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         std::vector<int32_t> distance;
     };
     std::vector<std::vector<Nearest>> nearestOf(cityCells.size());
-    std::vector<int32_t> distanceTo(cityCells.size(), kMissing);  // scratch, kMissing between uses
+    // Scratch for placeCell: where the distance to each city goes, `spare`
+    // for the cities that the cell's city has no distances for.
+    int32_t spare = 0;
+    std::vector<int32_t*> distanceSink(cityCells.size(), &spare);
     // Puts `index` into city c's cells at `slot`, where the cell it was
     // traded for stood.
     auto placeCell = [&](int c, int32_t slot, int32_t index) {
         cityCells[c][slot] = index;
         slotOf[index] = slot;
-        if (nearestOf[c].empty()) return;
-        // One walk over the cell's list gives its distance to every city.
+        std::vector<Nearest>& entries = nearestOf[c];
+        if (entries.empty()) return;
+        // One walk over the cell's list gives its distance to every city
+        // that c keeps distances for.
+        for (Nearest& e : entries) {
+            e.distance[slot] = kMissing;
+            distanceSink[e.to] = &e.distance[slot];
+        }
         const CandidateList& list = nodes[index].candidates;
         for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
             const Candidate& entry = list.entries[k];
-            if (entry.key >= 1 && entry.key <= cities) distanceTo[entry.key] = entry.dist;
+            if (entry.key >= 1 && entry.key <= cities) *distanceSink[entry.key] = entry.dist;
         }
-        for (Nearest& e : nearestOf[c]) e.distance[slot] = distanceTo[e.to];
-        for (int k = 0; k < list.count; ++k) {
-            const int key = list.entries[k].key;
-            if (key >= 1 && key <= cities) distanceTo[key] = kMissing;
-        }
+        for (const Nearest& e : entries) distanceSink[e.to] = &spare;
     };
     auto nearest = [&](int owner, int o) -> const Nearest& {
         Nearest* found = nullptr;
