@@ -408,9 +408,6 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             // Unowned cells have no distances and a city's own cell has 0:
             // neither can ever trade, so their search is skipped.
             if (o <= 0) continue;
-            int d0 = ownDistance[a];
-            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
-            if (d0 == 0) continue;
             const int ca = a / rows, ra = a % rows;
             // The owners of the marked side neighbours, ascending as the
             // ordered set of (owner, column, row) gives them.
@@ -420,6 +417,12 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             if (ca + 1 < columns && markedOwner[a + rows] != -1) owners[ownerCount++] = markedOwner[a + rows];
             if (ra > 0 && markedOwner[a - 1] != -1) owners[ownerCount++] = markedOwner[a - 1];
             if (ra + 1 < rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
+            // A cell without marked side neighbours has no city to trade
+            // with either: it is passed over before its own distance is read.
+            if (ownerCount == 0) continue;
+            int d0 = ownDistance[a];
+            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            if (d0 == 0) continue;
             for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
                 for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
