@@ -27,14 +27,20 @@ public:
         w &= ~(uint64_t{1} << (i & 63));
         if (!w) summary[i >> 12] &= ~(uint64_t{1} << ((i >> 6) & 63));
     }
-    void First(size_t k, std::vector<int32_t>& out) const {
-        for (size_t s = 0; s < summary.size() && out.size() < k; ++s) {
-            for (uint64_t sw = summary[s]; sw && out.size() < k; sw &= sw - 1) {
+    // Writes the first k members (at most) to out; returns how many.
+    size_t First(size_t k, int32_t* out) const {
+        size_t n = 0;
+        if (k == 0) return 0;
+        for (size_t s = 0; s < summary.size(); ++s) {
+            for (uint64_t sw = summary[s]; sw; sw &= sw - 1) {
                 const size_t word = s * 64 + static_cast<size_t>(__builtin_ctzll(sw));
-                for (uint64_t w = bits[word]; w && out.size() < k; w &= w - 1)
-                    out.push_back(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w))));
+                for (uint64_t w = bits[word]; w; w &= w - 1) {
+                    out[n++] = static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(w)));
+                    if (n == k) return n;
+                }
             }
         }
+        return n;
     }
 
 private:
@@ -301,24 +307,29 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         std::vector<int32_t> distance;
     };
     std::vector<std::vector<Nearest>> nearestOf(cityCells.size());
-    std::vector<int32_t> distanceTo(cityCells.size(), kMissing);  // scratch, kMissing between uses
+    // Scratch for placeCell: where the distance to each city goes, `spare`
+    // for the cities that the cell's city has no distances for.
+    int32_t spare = 0;
+    std::vector<int32_t*> distanceSink(cityCells.size(), &spare);
     // Puts `index` into city c's cells at `slot`, where the cell it was
     // traded for stood.
     auto placeCell = [&](int c, int32_t slot, int32_t index) {
         cityCells[c][slot] = index;
         slotOf[index] = slot;
-        if (nearestOf[c].empty()) return;
-        // One walk over the cell's list gives its distance to every city.
+        std::vector<Nearest>& entries = nearestOf[c];
+        if (entries.empty()) return;
+        // One walk over the cell's list gives its distance to every city
+        // that c keeps distances for.
+        for (Nearest& e : entries) {
+            e.distance[slot] = kMissing;
+            distanceSink[e.to] = &e.distance[slot];
+        }
         const CandidateList& list = nodes[index].candidates;
         for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
             const Candidate& entry = list.entries[k];
-            if (entry.key >= 1 && entry.key <= cities) distanceTo[entry.key] = entry.dist;
+            if (entry.key >= 1 && entry.key <= cities) *distanceSink[entry.key] = entry.dist;
         }
-        for (Nearest& e : nearestOf[c]) e.distance[slot] = distanceTo[e.to];
-        for (int k = 0; k < list.count; ++k) {
-            const int key = list.entries[k].key;
-            if (key >= 1 && key <= cities) distanceTo[key] = kMissing;
-        }
+        for (const Nearest& e : entries) distanceSink[e.to] = &spare;
     };
     auto nearest = [&](int owner, int o) -> const Nearest& {
         Nearest* found = nullptr;
@@ -358,7 +369,8 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
-    std::vector<int32_t> queue;
+    constexpr size_t kQueue = 100;
+    int32_t queue[kQueue];
     for (;;) {
         ++iteration;
         if (changed[0] || changed[1]) {
@@ -383,23 +395,19 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             for (int32_t index : marks.touched) syncMark(index);
             marks.touched.clear();
         }
-        queue.clear();
-        marks.unmarked.First(100, queue);
-        if (queue.empty()) return 1;
+        const size_t count = marks.unmarked.First(kQueue, queue);
+        if (count == 0) return 1;
 
         bool traded = false;
         size_t front = 0;
-        while (!traded && front < queue.size()) {
-            const int r = RandomRange(0, static_cast<int>(queue.size() - front) - 1);
+        while (!traded && front < count) {
+            const int r = RandomRange(0, static_cast<int>(count - front) - 1);
             std::swap(queue[front], queue[front + r]);
             const int32_t a = queue[front++];
             const int o = nodes[a].city;
             // Unowned cells have no distances and a city's own cell has 0:
             // neither can ever trade, so their search is skipped.
             if (o <= 0) continue;
-            int d0 = ownDistance[a];
-            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
-            if (d0 == 0) continue;
             const int ca = a / rows, ra = a % rows;
             // The owners of the marked side neighbours, ascending as the
             // ordered set of (owner, column, row) gives them.
@@ -409,6 +417,12 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             if (ca + 1 < columns && markedOwner[a + rows] != -1) owners[ownerCount++] = markedOwner[a + rows];
             if (ra > 0 && markedOwner[a - 1] != -1) owners[ownerCount++] = markedOwner[a - 1];
             if (ra + 1 < rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
+            // A cell without marked side neighbours has no city to trade
+            // with either: it is passed over before its own distance is read.
+            if (ownerCount == 0) continue;
+            int d0 = ownDistance[a];
+            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            if (d0 == 0) continue;
             for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
                 for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
             // A repeated owner finds nothing new: the search keeps the
