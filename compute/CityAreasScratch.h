@@ -83,7 +83,9 @@ public:
     // enter(index): may the search step onto this passable node;
     // settle(index, d): called once per reached cell (the starts with 0);
     // answers false to stop the search. Returns the number of cells settled.
-    template <class Enter, class Settle>
+    // With kEnterTestsPassable, enter(index) answers for every node in the
+    // grid, passable or not, and the nodes themselves are not read.
+    template <bool kEnterTestsPassable = false, class Enter, class Settle>
     int Run(const CAreaCalculator& calc, const int32_t* starts, int startCount, int maxDist,
             Enter enter, Settle settle);
 
@@ -94,7 +96,7 @@ private:
     std::vector<int32_t> buckets[3];
 };
 
-template <class Enter, class Settle>
+template <bool kEnterTestsPassable, class Enter, class Settle>
 int CAreaSearch::Run(const CAreaCalculator& calc, const int32_t* starts, int startCount,
                      int maxDist, Enter enter, Settle settle) {
     const int32_t cellCount = calc.columns * calc.rows;
@@ -136,7 +138,8 @@ int CAreaSearch::Run(const CAreaCalculator& calc, const int32_t* starts, int sta
             for (int o = 0; o < 8; ++o) {
                 const int32_t next = index + offsets[o];
                 if (next < 0 || next >= cellCount) continue;
-                if (calc.nodes[next].city == -1 || !enter(next)) continue;
+                if (!kEnterTestsPassable && calc.nodes[next].city == -1) continue;
+                if (!enter(next)) continue;
                 const int32_t nd = d + costs[o];
                 if (nd > maxDist) continue;
                 int32_t& g = dist[next];

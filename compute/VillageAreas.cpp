@@ -54,77 +54,6 @@ struct CityIndex {
     }
 };
 
-// CAreaSearch::Run entering every passable node, step for step: the same
-// buckets, the same order of starts and steps, so the cells are settled in
-// the same order (the callers stop part-way, and what they have seen by then
-// counts). It reads passability from a dense copy instead of the nodes.
-class CGridSearch {
-public:
-    template <class Settle>
-    int Run(const CAreaCalculator& calc, const std::vector<uint8_t>& passable, int32_t start,
-            int maxDist, Settle settle) {
-        const int32_t cellCount = calc.columns * calc.rows;
-        constexpr int32_t kFar = INT32_MAX;
-        if (static_cast<int32_t>(dist.size()) != cellCount) {
-            dist.assign(cellCount, kFar);
-            done.assign(cellCount, 0);
-        }
-        const int32_t rows = calc.rows;
-        const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
-        const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                                  kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
-        touched.clear();
-        for (auto& b : buckets) b.clear();
-        if (start >= 0 && start < cellCount) {
-            dist[start] = 0;
-            touched.push_back(start);
-            buckets[0].push_back(start);
-        }
-        size_t pending = buckets[0].size();
-        int settled = 0;
-        bool stop = false;
-        for (int current = 0; pending > 0 && !stop; ++current) {
-            std::vector<int32_t>& bucket = buckets[current % 3];
-            for (size_t k = 0; k < bucket.size(); ++k) {
-                const int32_t index = bucket[k];
-                const int32_t d = dist[index];
-                if (d / 100 != current || done[index]) continue;
-                done[index] = 1;
-                ++settled;
-                if (!settle(index, d)) {
-                    stop = true;
-                    break;
-                }
-                for (int o = 0; o < 8; ++o) {
-                    const int32_t next = index + offsets[o];
-                    if (next < 0 || next >= cellCount || !passable[next]) continue;
-                    const int32_t nd = d + costs[o];
-                    if (nd > maxDist) continue;
-                    int32_t& g = dist[next];
-                    if (g <= nd) continue;
-                    if (g == kFar) touched.push_back(next);
-                    g = nd;
-                    buckets[(nd / 100) % 3].push_back(next);
-                    ++pending;
-                }
-            }
-            pending -= bucket.size();
-            bucket.clear();
-        }
-        for (int32_t index : touched) {
-            dist[index] = kFar;
-            done[index] = 0;
-        }
-        return settled;
-    }
-
-private:
-    std::vector<int32_t> dist;
-    std::vector<uint8_t> done;
-    std::vector<int32_t> touched;
-    std::vector<int32_t> buckets[3];
-};
-
 class CVillageWork {
 public:
     CVillageWork(CAreaCalculator& c, const CityIndex& i) : calc(c), index(i) {}
@@ -163,7 +92,7 @@ private:
 
     CAreaCalculator& calc;
     const CityIndex& index;
-    CGridSearch search;
+    CAreaSearch search;
     std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
     std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
@@ -182,7 +111,10 @@ int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, b
     EnsureScratch();
     const int targets = MainCellsOf(c);
     int settledTargets = 0, reached = 0;
-    search.Run(calc, index.passable, start, maxDist, [&](int32_t i, int32_t d) {
+    // Passability from the dense copy instead of the nodes.
+    const std::vector<uint8_t>& passable = index.passable;
+    auto enter = [&](int32_t i) { return passable[i] != 0; };
+    search.Run<true>(calc, &start, 1, maxDist, enter, [&](int32_t i, int32_t d) {
         ++reached;
         if (full && stamp[i] != generation) {
             stamp[i] = generation;
