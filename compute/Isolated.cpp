@@ -76,7 +76,7 @@ class CConnectedMarks {
 public:
     explicit CConnectedMarks(CAreaCalculator& c) : calc(c) {}
 
-    void BuildAll(const std::vector<std::vector<int32_t>>& cityCells) {
+    void BuildAll() {
         if (stamp.size() != calc.nodes.size()) stamp.assign(calc.nodes.size(), 0);
         unmarked.Reset(calc.nodes.size());
         for (int32_t index : PassableNodes(calc)) {
@@ -86,7 +86,6 @@ public:
         for (size_t i = 1; i < calc.cityStates.size(); ++i) {
             if (!calc.cityStates[i].absent) Flood(static_cast<int>(i));
         }
-        (void)cityCells;
         for (int32_t index : PassableNodes(calc)) {
             if (!calc.nodes[index].mark) unmarked.Insert(index);
         }
@@ -269,7 +268,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         cityCells[c].push_back(index);
     }
     CConnectedMarks marks(*this);
-    marks.BuildAll(cityCells);
+    marks.BuildAll();
 
     // Dense copies of what the trades read most, kept in step with the nodes:
     // the owner of each marked passable cell (-1 for the others), each
