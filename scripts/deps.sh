@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-dev
       qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev liblemon-dev
       clang libclang-rt-14-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
