@@ -151,7 +151,9 @@ public:
     // statistics; their owners may add private helpers here.
 
     // ---- City areas ---------------------------------------------------
-    int CalcCityAreas(const char** error, ProgressCallback progress, void* userData);
+    // retryBudget > 0: fail with "Can't calculate city areas for this map"
+    // once the retry count passes it.
+    int CalcCityAreas(const char** error, ProgressCallback progress, void* userData, int retryBudget = 0);
     void ResetCityStates();
     void ResetCells();
     void FixEverywhere(int c);

@@ -28,16 +28,10 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
 
 namespace {
-
-const char* const kNotFull = "Map have not full number of cities.";
-const char* const kNotConnected = "Cities on map are not connected.";
-const char* const kNoRadius = "Can't calculate map radius";
-const char* const kNoAreas = "Can't calculate city areas for this map";
-const char* const kTooSmall = "Land is too small for this number of cities";
-const char* const kInternal = "Error. Can't calculate city areas.";
 
 void SetError(const char** error, const char* text) {
     if (error) *error = text;
@@ -561,7 +555,7 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
 }
 
 int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback progress,
-                 void* userData) {
+                 void* userData, int retryBudget) {
     CGameMap& map = *calc.map;
     ForgetImproveLists(calc);
     if (map.cityCount != map.maxCities) {
@@ -604,7 +598,10 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
         restart = false;
         int all = 1;
         if (!stack.empty()) {
-            ++retries;
+            if (++retries > retryBudget && retryBudget > 0) {
+                SetError(error, kNoAreas);
+                return 0;
+            }
             for (int32_t index : stack) {
                 AreaNode& node = calc.nodes[index];
                 node.mark = 1;
@@ -629,7 +626,10 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             SpreadAllCitiesFast(calc, radius, false);
             marked.clear();
             growth.Forget();
-            ++retries;
+            if (++retries > retryBudget && retryBudget > 0) {
+                SetError(error, kNoAreas);
+                return 0;
+            }
             fillOutside();
             restart = true;
             continue;
@@ -736,9 +736,10 @@ int CAreaCalculator::CommitMarked(int all) {
     return 1;
 }
 
-int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData) {
+int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData,
+                                   int retryBudget) {
     try {
-        return RunCityAreas(*this, error, progress, userData);
+        return RunCityAreas(*this, error, progress, userData, retryBudget);
     } catch (const std::bad_alloc&) {
         SetError(error, kInternal);
         return 0;

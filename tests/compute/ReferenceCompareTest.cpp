@@ -81,7 +81,7 @@ TEST(ReferenceCompare, CityAreasCommandMatchesPlainSteps) {
         auto a = GrowMap(o);
         auto b = GrowMap(o);
         const Outcome fast = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
-            return RunCityAreasCommand(c, e, ProgressLog::Record, log);
+            return RunGrowthCityAreas(c, e, ProgressLog::Record, log);
         });
         const Outcome plain = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
             return reference::RunCityAreasCommand(c, e, ProgressLog::Record, log);
@@ -103,7 +103,7 @@ TEST(ReferenceCompare, WholePipelineMatchesPlainSteps) {
             auto b = GenerateMap(shape.columns, shape.rows, shape.cities, seed);
             ASSERT_EQ(MapState(*a), MapState(*b));
             const Outcome fastCity = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
-                return RunCityAreasCommand(c, e, ProgressLog::Record, log);
+                return RunGrowthCityAreas(c, e, ProgressLog::Record, log);
             });
             const Outcome plainCity = RunOn(*b, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
                 return reference::RunCityAreasCommand(c, e, ProgressLog::Record, log);

@@ -1,0 +1,907 @@
+#include "compute/BalancedAreas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "compute/CityAreasMessages.h"
+#include "compute/CityAreasScratch.h"
+#include "compute/TransportSolver.h"
+
+namespace {
+
+// Solver costs are distances times kCostScale plus a tie-break below
+// kCostScale / 4, so that the tie-breaks of all cells together move the
+// optimum by less than a quarter of a hundredth of a step per cell. The
+// tie-break falls with the square of the distance (a concave cost): where
+// two cities' paths to two cells run through each other, the nearer city
+// takes the nearer cell instead of reaching past it, which would cut its
+// area off. What is left ties on the squared straight-line distance.
+constexpr int64_t kCostScale = int64_t{1} << 20;
+constexpr int64_t kConcaveSteps = 4095;
+constexpr int64_t kStraightSteps = 63;
+// What a cell beyond the main land costs on top of its straight-line
+// distance: more than any path on a map of 4096 x 4096.
+constexpr int64_t kIslandDistance = 10000000;
+constexpr int kFirstNearest = 12;
+constexpr int kPricingRounds = 40;
+constexpr int kRepairRounds = 12;
+constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
+
+struct Near {
+    int32_t city;
+    int32_t dist;
+};
+
+// The eight neighbours in ring order (column offset, row offset): north,
+// north-east, east, ... ; even entries are side neighbours.
+constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+class Balancer {
+public:
+    Balancer(CAreaCalculator& calc, ProgressCallback progress, void* userData, BalancedAreasReport& report)
+        : calc(calc), progress(progress), userData(userData), report(report), rows(calc.rows) {}
+
+    int Run(const char** error, std::vector<int32_t>& landNodeOut, std::vector<int32_t>& ownerOut);
+
+private:
+    // ---- the land -----------------------------------------------------------
+    void IndexLand();
+    int Node(int land) const { return landNode[land]; }
+    int LandAt(int node) const { return landOf[node]; }
+    bool Impassable(int node) const { return landOf[node] < 0; }
+    int Column(int land) const { return landNode[land] / rows; }
+    int Row(int land) const { return landNode[land] % rows; }
+    int64_t TieBreak(int city, int land, int64_t dist) const {
+        const int64_t dc = Column(land) - Column(cityLand[city]);
+        const int64_t dr = Row(land) - Row(cityLand[city]);
+        const int64_t concave = kConcaveSteps - std::min((dist * dist) >> 12, kConcaveSteps);
+        return concave * (kStraightSteps + 1) + std::min(dc * dc + dr * dr, kStraightSteps);
+    }
+    int StraightLine(int city, int land) const {
+        return StraightLineDistance(Column(land), Row(land), Column(cityLand[city]), Row(cityLand[city]));
+    }
+    // The validity check's steps from a main-land cell: to a side
+    // neighbour, or to a corner neighbour whose two flanking cells are both
+    // impassable. f(neighbour land, step cost).
+    template <typename F>
+    void ForEachLink(int land, F f) const {
+        const int node = landNode[land];
+        for (int i = 0; i < 8; ++i) {
+            const int dc = kRing[i][0], dr = kRing[i][1];
+            const int n = node + dc * rows + dr;
+            const int l = landOf[n];
+            if (l < 0) continue;
+            if (i & 1) {
+                if (!Impassable(node + dc * rows) || !Impassable(node + dr)) continue;
+                f(l, kStepDiagonal);
+            } else {
+                f(l, kStepStraight);
+            }
+        }
+    }
+
+    // ---- the assignment -----------------------------------------------------
+    void FindNearest(int k);
+    int Known(int land, int city) const;
+    void AddKnown(int land, int city, int dist) { extra[land].push_back({city, dist}); }
+    int Source(int city, int part) const { return (city - 1) * parts + part; }
+    TransportResult SolveOnce(TransportSolution* solution, std::vector<TransportArc>* arcs);
+    int PriceMissingArcs(const TransportSolution& solution);
+    int Assign(const char** error);
+
+    // ---- the repair -----------------------------------------------------------
+    void FloodAll();
+    bool Removable(int land);
+    bool LocallyRemovable(int land) const;
+    int DistanceFor(int city, int land) const;
+    void Move(int land, int to);
+    int AttachDetached();
+    int Balance();
+    int CountDetached() const;
+    void Repair();
+
+    void Tell(int step, int percent) {
+        if (progress) progress(userData, step, percent);
+    }
+
+    CAreaCalculator& calc;
+    ProgressCallback progress;
+    void* userData;
+    BalancedAreasReport& report;
+    const int rows;
+
+    int cities = 0;
+    int quota = 0;
+    bool islands = false;  // the main land cannot hold every quota
+    int parts = 1;         // sources per city: 2 when islands
+    int mainShare = 0;     // cells each city must take on the main land
+    std::vector<int32_t> landOf;    // per node: its passable cell, -1 none
+    std::vector<int32_t> landNode;  // per passable cell: its node
+    std::vector<uint8_t> onMain;    // per passable cell: in the main component
+    std::vector<int32_t> cityLand;  // per city (1..): its cell
+    std::vector<int32_t> cityOf;    // per passable cell: the city standing there, 0 none
+    int nearestK = 0;
+    std::vector<Near> nearest;  // per passable cell, nearestK entries
+    std::vector<uint8_t> nearestCount;
+    std::vector<std::vector<Near>> extra;  // arcs that the pricing rounds added
+    std::vector<int64_t> cityPotential;    // per city: the lower of its sources' potentials
+    std::vector<int64_t> cellPotential;
+
+    std::vector<int32_t> owner;    // per passable cell
+    std::vector<int32_t> ownDist;  // per passable main cell: distance from its owner
+    std::vector<uint8_t> conn;     // per passable main cell: connected to its owner's city
+    std::vector<int32_t> count;    // per city: cells owned, its own included
+    std::vector<int32_t> connCount;    // per city: its connected main-land cells
+    std::vector<int32_t> assigned;     // per cell: its owner in the assignment
+    std::vector<uint8_t> frozen;       // per city: keeps its assigned area
+    std::vector<uint32_t> areaVersion;  // per city: grows with every change of its area
+    std::vector<uint32_t> removableVersion;  // per cell: the area version its answer is for
+    std::vector<uint8_t> removableCache;
+    std::vector<uint32_t> searchMark;
+    uint32_t searchStamp = 0;
+    std::vector<int32_t> searchQueue;
+};
+
+void Balancer::IndexLand() {
+    const int columns = calc.columns;
+    landOf.assign(static_cast<size_t>(columns) * rows, -1);
+    for (int node = 0; node < columns * rows; ++node) {
+        const AreaNode& n = calc.nodes[node];
+        if (n.city == -1) continue;
+        landOf[node] = static_cast<int32_t>(landNode.size());
+        landNode.push_back(node);
+        onMain.push_back(n.component == calc.mainComponent ? 1 : 0);
+    }
+    cityLand.assign(cities + 1, -1);
+    cityOf.assign(landNode.size(), 0);
+    for (int c = 1; c <= cities; ++c) {
+        const ObjectState& s = calc.cityStates[c];
+        const int land = landOf[calc.NodeIndex(s.column, s.row)];
+        cityLand[c] = land;
+        cityOf[land] = c;
+    }
+}
+
+// Every passable cell's k nearest cities: path distances on the main land
+// (a search from all cities at once in which a cell takes each city once
+// and at most k of them), straight-line distances beyond it.
+void Balancer::FindNearest(int k) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    nearestK = k;
+    nearest.assign(static_cast<size_t>(lands) * k, Near{0, 0});
+    nearestCount.assign(lands, 0);
+    auto has = [&](int land, int city) {
+        const Near* list = &nearest[static_cast<size_t>(land) * k];
+        for (int i = 0; i < nearestCount[land]; ++i)
+            if (list[i].city == city) return true;
+        return false;
+    };
+    // Steps cost 100 or 141: the distances in flight at once lie within 141
+    // of the smallest, so 142 buckets by distance modulo 142 suffice.
+    constexpr int kBuckets = kStepDiagonal + 1;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> buckets(kBuckets);
+    std::vector<std::pair<int32_t, int32_t>> current;
+    int64_t inFlight = 0;
+    for (int c = 1; c <= cities; ++c) {
+        buckets[0].emplace_back(cityLand[c], c);
+        ++inFlight;
+    }
+    for (int32_t d = 0; inFlight > 0; ++d) {
+        current.swap(buckets[d % kBuckets]);
+        for (auto [land, city] : current) {
+            --inFlight;
+            if (nearestCount[land] >= k || has(land, city)) continue;
+            nearest[static_cast<size_t>(land) * k + nearestCount[land]++] = {city, d};
+            const int node = landNode[land];
+            for (int i = 0; i < 8; ++i) {
+                const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+                if (n < 0 || nearestCount[n] >= k) continue;
+                const int step = (i & 1) ? kStepDiagonal : kStepStraight;
+                buckets[(d + step) % kBuckets].emplace_back(n, city);
+                ++inFlight;
+            }
+        }
+        current.clear();
+    }
+    if (!islands) return;
+    std::vector<Near> all(cities);
+    for (int32_t land = 0; land < lands; ++land) {
+        if (onMain[land]) continue;
+        for (int c = 1; c <= cities; ++c) all[c - 1] = {c, StraightLine(c, land)};
+        const int take = std::min(k, cities);
+        std::partial_sort(all.begin(), all.begin() + take, all.end(), [](const Near& a, const Near& b) {
+            return a.dist != b.dist ? a.dist < b.dist : a.city < b.city;
+        });
+        for (int i = 0; i < take; ++i) nearest[static_cast<size_t>(land) * k + i] = all[i];
+        nearestCount[land] = static_cast<uint8_t>(take);
+    }
+}
+
+int Balancer::Known(int land, int city) const {
+    const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+    for (int i = 0; i < nearestCount[land]; ++i)
+        if (list[i].city == city) return list[i].dist;
+    for (const Near& n : extra[land])
+        if (n.city == city) return n.dist;
+    return -1;
+}
+
+TransportResult Balancer::SolveOnce(TransportSolution* solution, std::vector<TransportArc>* arcs) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    const int sources = cities * parts;
+    // Arcs sorted by source: counted first, then filled in place.
+    std::vector<int64_t> start(sources + 1, 0);
+    auto forEachArc = [&](auto f) {
+        for (int32_t land = 0; land < lands; ++land) {
+            if (cityOf[land]) continue;
+            auto offer = [&](const Near& n) {
+                const int64_t distance = onMain[land] ? n.dist : kIslandDistance + n.dist;
+                const int64_t cost = distance * kCostScale + TieBreak(n.city, land, n.dist);
+                if (onMain[land]) f(Source(n.city, 0), land, cost);
+                if (islands) f(Source(n.city, 1), land, cost);
+            };
+            const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+            for (int i = 0; i < nearestCount[land]; ++i) offer(list[i]);
+            for (const Near& n : extra[land]) offer(n);
+        }
+    };
+    forEachArc([&](int source, int, int64_t) { ++start[source + 1]; });
+    for (int s = 0; s < sources; ++s) start[s + 1] += start[s];
+    arcs->assign(static_cast<size_t>(start[sources]), TransportArc{});
+    std::vector<int64_t> fill(start.begin(), start.end() - 1);
+    forEachArc([&](int source, int land, int64_t cost) {
+        (*arcs)[static_cast<size_t>(fill[source]++)] = TransportArc{source, land, cost};
+    });
+    std::vector<int64_t> supply(sources);
+    for (int c = 1; c <= cities; ++c) {
+        supply[Source(c, 0)] = mainShare;
+        if (islands) supply[Source(c, 1)] = quota - 1 - mainShare;
+    }
+    report.arcs = static_cast<int>(arcs->size());
+    return SolveTransport(supply, lands, *arcs, solution);
+}
+
+// Adds the arcs whose reduced cost the optimum's potentials show negative;
+// answers how many. On the main land one search from all cities, each
+// starting at its potential, finds every cell's cheapest city; beyond it
+// every city is tried.
+int Balancer::PriceMissingArcs(const TransportSolution& solution) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    cityPotential.assign(cities + 1, 0);
+    for (int c = 1; c <= cities; ++c) {
+        int64_t p = solution.sourcePotential[Source(c, 0)];
+        if (islands) p = std::min(p, solution.sourcePotential[Source(c, 1)]);
+        cityPotential[c] = p;
+    }
+    cellPotential = solution.sinkPotential;
+    int added = 0;
+    std::vector<int64_t> label(lands, kInfinite);
+    std::vector<int32_t> from(lands, 0);
+    using Item = std::pair<int64_t, int32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    for (int c = 1; c <= cities; ++c) {
+        const int land = cityLand[c];
+        if (cityPotential[c] < label[land]) {
+            label[land] = cityPotential[c];
+            from[land] = c;
+            heap.emplace(label[land], land);
+        }
+    }
+    while (!heap.empty()) {
+        auto [value, land] = heap.top();
+        heap.pop();
+        if (value != label[land]) continue;
+        const int node = landNode[land];
+        for (int i = 0; i < 8; ++i) {
+            const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+            if (n < 0) continue;
+            const int64_t next = value + ((i & 1) ? kStepDiagonal : kStepStraight) * kCostScale;
+            if (next < label[n]) {
+                label[n] = next;
+                from[n] = from[land];
+                heap.emplace(next, n);
+            }
+        }
+    }
+    for (int32_t land = 0; land < lands; ++land) {
+        if (!onMain[land] || cityOf[land] || label[land] >= cellPotential[land]) continue;
+        const int c = from[land];
+        if (Known(land, c) >= 0) continue;
+        AddKnown(land, c, static_cast<int>((label[land] - cityPotential[c]) / kCostScale));
+        ++added;
+    }
+    if (islands) {
+        for (int32_t land = 0; land < lands; ++land) {
+            if (onMain[land]) continue;
+            int best = 0;
+            int64_t bestCost = cellPotential[land];
+            for (int c = 1; c <= cities; ++c) {
+                const int line = StraightLine(c, land);
+                const int64_t cost = (kIslandDistance + line) * kCostScale + TieBreak(c, land, line) +
+                                     solution.sourcePotential[Source(c, 1)];
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = c;
+                }
+            }
+            if (best && Known(land, best) < 0) {
+                AddKnown(land, best, StraightLine(best, land));
+                ++added;
+            }
+        }
+    }
+    return added;
+}
+
+int Balancer::Assign(const char** error) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    extra.assign(lands, {});
+    TransportSolution solution;
+    std::vector<TransportArc> arcs;
+    int k = std::min(kFirstNearest, cities);
+    FindNearest(k);
+    for (;;) {
+        if (SolveOnce(&solution, &arcs) == TransportResult::kOptimal) break;
+        // The nearest cities alone cannot carry every quota (cities packed
+        // together): more of them.
+        if (k >= cities) {
+            if (error) *error = kTooSmall;
+            return 0;
+        }
+        k = std::min(cities, k * 2);
+        FindNearest(k);
+    }
+    for (report.pricingRounds = 1; report.pricingRounds < kPricingRounds; ++report.pricingRounds) {
+        Tell(report.pricingRounds, 0);
+        if (PriceMissingArcs(solution) == 0) break;
+        if (SolveOnce(&solution, &arcs) != TransportResult::kOptimal) {
+            if (error) *error = kNoAreas;
+            return 0;
+        }
+    }
+    owner.assign(lands, 0);
+    for (int c = 1; c <= cities; ++c) owner[cityLand[c]] = c;
+    report.optimumDistance = 0;
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        if (!solution.used[i]) continue;
+        const TransportArc& a = arcs[i];
+        const int c = a.source / parts + 1;
+        owner[a.sink] = c;
+        report.optimumDistance += a.cost / kCostScale - (onMain[a.sink] ? 0 : kIslandDistance);
+    }
+    cityPotential.assign(cities + 1, 0);
+    for (int c = 1; c <= cities; ++c) {
+        int64_t p = solution.sourcePotential[Source(c, 0)];
+        if (islands) p = std::min(p, solution.sourcePotential[Source(c, 1)]);
+        cityPotential[c] = p / kCostScale;
+    }
+    cellPotential.assign(lands, 0);
+    for (int32_t land = 0; land < lands; ++land) cellPotential[land] = solution.sinkPotential[land] / kCostScale;
+    return 1;
+}
+
+// ---- connectivity repair ------------------------------------------------------
+
+void Balancer::FloodAll() {
+    std::fill(conn.begin(), conn.end(), 0);
+    connCount.assign(cities + 1, 0);
+    for (uint32_t& v : areaVersion) ++v;
+    std::vector<int32_t> queue;
+    for (int c = 1; c <= cities; ++c) {
+        queue.assign(1, cityLand[c]);
+        conn[cityLand[c]] = 1;
+        connCount[c] = 1;
+        while (!queue.empty()) {
+            const int land = queue.back();
+            queue.pop_back();
+            ForEachLink(land, [&](int n, int) {
+                if (owner[n] == c && !conn[n]) {
+                    conn[n] = 1;
+                    ++connCount[c];
+                    queue.push_back(n);
+                }
+            });
+        }
+    }
+}
+
+// Whether the cell can leave its area without splitting it: its area's
+// neighbours that it links to must hang together around it without it.
+// Decided from the eight cells around, so it may refuse a cell that a
+// longer way round would allow, never the other way.
+bool Balancer::Removable(int land) {
+    const int x = owner[land];
+    if (x <= 0 || cityOf[land] || !conn[land]) return false;
+    if (LocallyRemovable(land)) return true;
+    if (removableVersion[land] == areaVersion[x]) return removableCache[land] != 0;
+    // The cells around do not decide it: search the area without the cell.
+    ++searchStamp;
+    int reached = 1;
+    std::vector<int32_t>& queue = searchQueue;
+    queue.assign(1, cityLand[x]);
+    searchMark[cityLand[x]] = searchStamp;
+    searchMark[land] = searchStamp;
+    while (!queue.empty()) {
+        const int l = queue.back();
+        queue.pop_back();
+        ForEachLink(l, [&](int n, int) {
+            if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                searchMark[n] = searchStamp;
+                ++reached;
+                queue.push_back(n);
+            }
+        });
+    }
+    const bool ok = reached == connCount[x] - 1;
+    removableVersion[land] = areaVersion[x];
+    removableCache[land] = ok ? 1 : 0;
+    return ok;
+}
+
+bool Balancer::LocallyRemovable(int land) const {
+    const int x = owner[land];
+    const int node = landNode[land];
+    bool in[8];
+    for (int i = 0; i < 8; ++i) {
+        const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+        in[i] = n >= 0 && owner[n] == x && conn[n];
+    }
+    int run[8];
+    int runs = 0;
+    // Runs of consecutive members around the ring (consecutive ring cells
+    // share a side); start after a gap so that no run wraps.
+    int first = -1;
+    for (int i = 0; i < 8; ++i)
+        if (!in[i]) {
+            first = i;
+            break;
+        }
+    if (first < 0) return true;  // surrounded by its own area
+    for (int j = 1; j <= 8; ++j) {
+        const int i = (first + j) % 8;
+        if (!in[i]) {
+            run[i] = -1;
+            continue;
+        }
+        const int prev = (i + 7) % 8;
+        run[i] = in[prev] ? run[prev] : runs++;
+    }
+    int linkedRun = -1;
+    for (int i = 0; i < 8; ++i) {
+        if (!in[i]) continue;
+        if (i & 1) {
+            const int dc = kRing[i][0], dr = kRing[i][1];
+            if (!Impassable(node + dc * rows) || !Impassable(node + dr)) continue;
+        }
+        if (linkedRun < 0)
+            linkedRun = run[i];
+        else if (run[i] != linkedRun)
+            return false;
+    }
+    return true;
+}
+
+// A cell's distance from a city: the assignment's own when known, else the
+// best path through a connected neighbour of that city (an upper bound).
+int Balancer::DistanceFor(int city, int land) const {
+    const int known = Known(land, city);
+    if (known >= 0) return known;
+    int best = std::numeric_limits<int>::max() / 2;
+    ForEachLink(land, [&](int n, int step) {
+        if (owner[n] == city && conn[n]) best = std::min(best, ownDist[n] + step);
+    });
+    return best;
+}
+
+void Balancer::Move(int land, int to) {
+    const int from = owner[land];
+    if (from > 0) {
+        --count[from];
+        if (conn[land]) --connCount[from];
+        ++areaVersion[from];
+    }
+    if (to > 0) {
+        ownDist[land] = DistanceFor(to, land);
+        ++count[to];
+        ++connCount[to];
+        ++areaVersion[to];
+    }
+    owner[land] = to;
+    conn[land] = to > 0 ? 1 : 0;
+    ++report.movedCells;
+}
+
+int Balancer::CountDetached() const {
+    int n = 0;
+    for (size_t land = 0; land < landNode.size(); ++land) n += onMain[land] && owner[land] > 0 && !conn[land];
+    return n;
+}
+
+// Every cut-off cell joins the touching connected area nearest to it; a cell
+// that touches none once nothing else moves is let go.
+int Balancer::AttachDetached() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int32_t land = 0; land < lands; ++land) {
+            if (!onMain[land] || owner[land] <= 0 || conn[land] || frozen[owner[land]]) continue;
+            int best = 0, bestDist = std::numeric_limits<int>::max();
+            ForEachLink(land, [&](int n, int) {
+                const int y = owner[n];
+                if (y <= 0 || y == owner[land] || !conn[n]) return;
+                const int d = DistanceFor(y, land);
+                if (d < bestDist || (d == bestDist && y < best)) {
+                    bestDist = d;
+                    best = y;
+                }
+            });
+            if (best) {
+                Move(land, best);
+                changed = true;
+            }
+        }
+    }
+    int freed = 0;
+    for (int32_t land = 0; land < lands; ++land) {
+        if (!onMain[land] || owner[land] <= 0 || conn[land] || frozen[owner[land]]) continue;
+        Move(land, 0);
+        ++freed;
+    }
+    return freed;
+}
+
+// Brings every city back to its quota: one chain of transfers at a time,
+// from a city with a cell too many (or a free cell) to a city short of one
+// (or to freedom), each transfer a connected border cell that can leave its
+// area going to a touching connected area. Chains are the cheapest by
+// reduced cost (the distance added, less the potentials' difference).
+// 1 when every city holds its quota.
+int Balancer::Balance() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    const int graph = cities + 1;  // node 0: the free cells
+    struct Edge {
+        int64_t cost;
+        int32_t land;
+    };
+    int64_t imbalance = 0;
+    for (int c = 1; c <= cities; ++c) imbalance += std::abs(count[c] - quota);
+    const int64_t chains = 4 * imbalance + 50;
+    int guard = 0;
+    for (;;) {
+        int deficits = 0, surpluses = 0, freeCells = 0;
+        for (int c = 1; c <= cities; ++c) {
+            deficits += count[c] < quota;
+            surpluses += count[c] > quota;
+        }
+        if (!deficits && !surpluses) return 1;
+        if (++guard > chains) return 0;
+        for (int32_t land = 0; land < lands; ++land) freeCells += onMain[land] && owner[land] == 0;
+
+        // Best transfer for every pair of touching areas.
+        std::vector<std::vector<std::pair<int32_t, Edge>>> edges(graph);
+        auto offer = [&](int from, int to, int64_t cost, int land) {
+            cost = std::max<int64_t>(cost, 0);
+            for (auto& [t, e] : edges[from]) {
+                if (t != to) continue;
+                if (cost < e.cost) e = Edge{cost, land};
+                return;
+            }
+            edges[from].push_back({to, Edge{cost, land}});
+        };
+        std::vector<int64_t> freeing(graph, kInfinite);
+        std::vector<int32_t> freeingLand(graph, -1);
+        for (int32_t land = 0; land < lands; ++land) {
+            if (!onMain[land]) continue;
+            const int x = owner[land];
+            if (x == 0) {
+                ForEachLink(land, [&](int n, int) {
+                    const int y = owner[n];
+                    if (y > 0 && conn[n]) offer(0, y, DistanceFor(y, land) + cityPotential[y], land);
+                });
+                continue;
+            }
+            if (!conn[land] || cityOf[land]) continue;
+            bool removable = false, tested = false;
+            auto canLeave = [&]() {
+                if (!tested) {
+                    removable = Removable(land);
+                    tested = true;
+                }
+                return removable;
+            };
+            ForEachLink(land, [&](int n, int) {
+                const int y = owner[n];
+                if (y <= 0 || y == x || !conn[n] || !canLeave()) return;
+                offer(x, y, DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x], land);
+            });
+            if (surpluses && !deficits) {
+                const int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
+                if (cost < freeing[x] && canLeave()) {
+                    freeing[x] = cost;
+                    freeingLand[x] = land;
+                }
+            }
+        }
+        for (int c = 1; c <= cities; ++c)
+            if (freeingLand[c] >= 0) offer(c, 0, freeing[c], freeingLand[c]);
+
+        // Cheapest chain from any supplier to any taker.
+        std::vector<int64_t> dist(graph, kInfinite);
+        std::vector<int32_t> pred(graph, -1), predLand(graph, -1);
+        using Item = std::pair<int64_t, int32_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+        for (int c = 1; c <= cities; ++c)
+            if (count[c] > quota) {
+                dist[c] = 0;
+                heap.emplace(0, c);
+            }
+        if (deficits && freeCells) {
+            dist[0] = 0;
+            heap.emplace(0, 0);
+        }
+        int target = -1;
+        while (!heap.empty()) {
+            auto [d, v] = heap.top();
+            heap.pop();
+            if (d != dist[v]) continue;
+            const bool taker = deficits ? (v > 0 && count[v] < quota) : v == 0;
+            if (taker) {
+                target = v;
+                break;
+            }
+            if (v == 0 && !deficits) continue;
+            for (auto& [to, e] : edges[v]) {
+                if (d + e.cost < dist[to]) {
+                    dist[to] = d + e.cost;
+                    pred[to] = v;
+                    predLand[to] = e.land;
+                    heap.emplace(dist[to], to);
+                }
+            }
+        }
+        if (target < 0) {
+            // No chain reaches these cities (a neck with more land behind it
+            // than the cities beyond can take): each takes back as many of
+            // its assigned cells as it lacks, cut off as they are, and keeps
+            // its area from then on (frozen); the others balance without it.
+            int reclaimed = 0;
+            for (int c = 1; c <= cities; ++c) {
+                if (count[c] >= quota || dist[c] < kInfinite) continue;
+                frozen[c] = 1;
+                for (int32_t land = 0; land < lands && count[c] < quota; ++land) {
+                    if (assigned[land] != c || owner[land] == c || cityOf[land]) continue;
+                    const int from = owner[land];
+                    if (from > 0 && (frozen[from] || (conn[land] && !Removable(land)))) continue;
+                    Move(land, c);
+                    bool linked = false;
+                    ForEachLink(land, [&](int n, int) { linked |= owner[n] == c && conn[n] && n != land; });
+                    if (!linked) {
+                        conn[land] = 0;
+                        --connCount[c];
+                    }
+                    ++reclaimed;
+                }
+            }
+            if (!reclaimed) return 0;
+            continue;
+        }
+        std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
+        // Suppliers start at 0 and are never relaxed: the walk back ends at one.
+        for (int v = target; pred[v] >= 0; v = pred[v]) chain.emplace_back(predLand[v], v);
+        std::reverse(chain.begin(), chain.end());
+        int moved = 0;
+        for (auto [land, to] : chain) {
+            const int from = owner[land];
+            // Re-check against what the earlier transfers of the chain did.
+            if (from > 0 && !Removable(land)) break;
+            if (to > 0) {
+                bool touches = false;
+                ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && conn[n]; });
+                if (!touches) break;
+            }
+            Move(land, to);
+            ++moved;
+        }
+        if (!moved) return 0;
+    }
+}
+
+void Balancer::Repair() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    conn.assign(lands, 0);
+    ownDist.assign(lands, 0);
+    areaVersion.assign(cities + 1, 1);
+    removableVersion.assign(lands, 0);
+    removableCache.assign(lands, 0);
+    searchMark.assign(lands, 0);
+    count.assign(cities + 1, 0);
+    for (int32_t land = 0; land < lands; ++land) {
+        const int c = owner[land];
+        if (c <= 0) continue;
+        ++count[c];
+        ownDist[land] = cityOf[land] ? 0 : Known(land, c);
+    }
+    assigned = owner;
+    frozen.assign(cities + 1, 0);
+    FloodAll();
+    std::vector<int32_t> best = owner;
+    int bestDetached = CountDetached();
+    for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
+        Tell(round, 0);
+        AttachDetached();
+        const int balanced = Balance();
+        FloodAll();
+        const int detached = CountDetached();
+        if (balanced == 1 && detached < bestDetached) {
+            best = owner;
+            bestDetached = detached;
+        }
+        if (balanced == 0) break;
+    }
+    owner.swap(best);
+    report.detachedCells = bestDetached;
+}
+
+int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::vector<int32_t>& ownerOut) {
+    CGameMap& map = *calc.map;
+    if (map.cityCount != map.maxCities) {
+        if (error) *error = kNotFull;
+        return 0;
+    }
+    if (!calc.CheckConnected()) {
+        if (error) *error = kNotConnected;
+        return 0;
+    }
+    cities = calc.cityCount;
+    quota = calc.CityQuota();
+    if (cities < 1 || quota < 1) {
+        if (error) *error = kNoAreas;
+        return 0;
+    }
+    IndexLand();
+    int64_t mainCells = 0, islandCells = 0;
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        if (cityOf[land]) continue;
+        (onMain[land] ? mainCells : islandCells) += 1;
+    }
+    const int64_t need = int64_t{cities} * (quota - 1);
+    if (mainCells + islandCells < need) {
+        if (error) *error = kTooSmall;
+        return 0;
+    }
+    islands = mainCells < need;
+    parts = islands ? 2 : 1;
+    mainShare = islands ? static_cast<int>(mainCells / cities) : quota - 1;
+    if (!Assign(error)) return 0;
+    Repair();
+    landNodeOut.swap(landNode);
+    ownerOut.swap(owner);
+    return 1;
+}
+
+// The distance sum of an ownership: for every city one search from its
+// cell over the main land that stops once its cells are settled.
+int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t>& cellOwner) {
+    const int columns = calc.columns, rows = calc.rows;
+    const int cities = static_cast<int>(calc.cityStates.size()) - 1;
+    const size_t nodes = static_cast<size_t>(columns) * rows;
+    std::vector<int32_t> remaining(cities + 1, 0);
+    int64_t total = 0;
+    for (size_t node = 0; node < nodes; ++node) {
+        const int c = cellOwner[node];
+        if (c <= 0 || c > cities || calc.cityStates[c].absent || calc.nodes[node].city == -1) continue;
+        if (calc.nodes[node].component != calc.mainComponent) {
+            const ObjectState& s = calc.cityStates[c];
+            total += StraightLineDistance(static_cast<int>(node) / rows, static_cast<int>(node) % rows, s.column,
+                                          s.row);
+        } else {
+            ++remaining[c];
+        }
+    }
+    constexpr int kBuckets = kStepDiagonal + 1;
+    std::vector<int32_t> stamp(nodes, 0), done(nodes, 0), best(nodes, 0);
+    std::vector<std::vector<int32_t>> buckets(kBuckets);
+    std::vector<int32_t> current;
+    for (int c = 1; c <= cities; ++c) {
+        if (remaining[c] == 0) continue;
+        const ObjectState& s = calc.cityStates[c];
+        for (auto& b : buckets) b.clear();
+        const int start = calc.NodeIndex(s.column, s.row);
+        stamp[start] = c;
+        best[start] = 0;
+        buckets[0].push_back(start);
+        int64_t inFlight = 1;
+        for (int32_t d = 0; inFlight > 0 && remaining[c] > 0; ++d) {
+            current.swap(buckets[d % kBuckets]);
+            for (int32_t node : current) {
+                --inFlight;
+                if (done[node] == c || best[node] != d) continue;
+                done[node] = c;
+                if (cellOwner[node] == c) {
+                    total += d;
+                    --remaining[c];
+                }
+                for (int i = 0; i < 8; ++i) {
+                    const int n = node + kRing[i][0] * rows + kRing[i][1];
+                    if (calc.nodes[n].city == -1 || done[n] == c) continue;
+                    const int32_t nd = d + ((i & 1) ? kStepDiagonal : kStepStraight);
+                    if (stamp[n] == c && best[n] <= nd) continue;
+                    stamp[n] = c;
+                    best[n] = nd;
+                    buckets[nd % kBuckets].push_back(n);
+                    ++inFlight;
+                }
+            }
+            current.clear();
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+int CBalancedCityAreas::Compute(const char** error, ProgressCallback progress, void* userData) {
+    report = BalancedAreasReport{};
+    try {
+        Balancer balancer(calc, progress, userData, report);
+        if (!balancer.Run(error, landNode, owner)) return 0;
+        std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
+        for (size_t land = 0; land < landNode.size(); ++land) cellOwner[landNode[land]] = owner[land];
+        report.totalDistance = OwnershipDistance(calc, cellOwner);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = kInternal;
+        return 0;
+    }
+}
+
+void CBalancedCityAreas::WriteToMap() {
+    CGameMap& map = *calc.map;
+    const int selectedX = map.selectedX, selectedY = map.selectedY;
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int node = landNode[land];
+        const int x = calc.CellX(node / calc.rows), y = calc.CellY(node % calc.rows);
+        const int c = owner[land];
+        if (map.IsCity(x, y)) continue;
+        if (c > 0) {
+            const ObjectState& s = calc.cityStates[c];
+            map.SelectObject(calc.CellX(s.column), calc.CellY(s.row));
+            map.AssignCell(x, y);
+        } else if (!map.IsVillage(x, y)) {
+            // A cell that no quota needs belongs to nobody.
+            MapCell& cell = map.CellAt(x, y);
+            cell.city = 0;
+            cell.village = 0;
+            map.areaCountsValid = 0;
+        }
+    }
+    map.selectedX = selectedX;
+    map.selectedY = selectedY;
+}
+
+int64_t TotalAreaDistance(CGameMap& map) {
+    CAreaCalculator calc(&map);
+    if (!calc.CheckConnected() || calc.mainComponent == 0) return -1;
+    std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
+    for (int node = 0; node < calc.columns * calc.rows; ++node) {
+        const int city = calc.nodes[node].city;
+        if (city > 0) cellOwner[node] = city;
+    }
+    return OwnershipDistance(calc, cellOwner);
+}
+
+int CountDetachedCells(CGameMap& map) {
+    CAreaCalculator calc(&map);
+    calc.CheckConnected();
+    calc.MarkConnectedCells();
+    int count = 0;
+    for (int c = 0; c < calc.columns; ++c)
+        for (int r = 0; r < calc.rows; ++r) count += calc.IsDetachedCell(c, r);
+    return count;
+}

@@ -1,0 +1,69 @@
+// The balanced method of the City Areas command, for the maps where the
+// growth method fails or leaves cells cut off from their city.
+//
+// 1. Assignment: a transportation problem. Every city supplies its quota
+//    less its own cell, every passable cell takes at most one unit, and the
+//    cost of a cell for a city is the path distance of the spreads (100 a
+//    side step, 141 a diagonal one); a cell beyond the main land costs a
+//    large constant plus the straight-line distance. The arcs are each
+//    cell's nearest cities, then pricing rounds add the arcs that the
+//    optimum's potentials show missing, until it is optimal over all cities.
+//    A tiny tie-break (the squared straight-line distance) keeps areas from
+//    interleaving where integer distances tie.
+// 2. Connectivity repair: the optimum hangs together only through corners;
+//    the validity check's steps (side, or corner between two impassable
+//    cells) leave pieces cut off. Cut-off cells join a touching area, and the
+//    one-cell imbalances travel along the cheapest chains of transfers
+//    between touching areas; no city cell moves, and no cell whose removal
+//    would split its area.
+// 3. Where the main land cannot hold every quota, every city first gets an
+//    equal share of it, so that no coastal city fills up with island cells
+//    and has no room left for its villages.
+//
+// A computation reads the calculator's grid and connectivity and writes
+// nothing until WriteToMap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compute/AreaCalculator.h"
+#include "model/Progress.h"
+
+struct BalancedAreasReport {
+    int64_t optimumDistance = 0;  // the transportation optimum (no island constant)
+    int64_t totalDistance = 0;    // the final areas, measured as TotalAreaDistance does
+    int pricingRounds = 0;
+    int arcs = 0;
+    int movedCells = 0;     // cells that the connectivity repair traded
+    int detachedCells = 0;  // owned main-land cells still cut off from their city
+};
+
+class CBalancedCityAreas {
+public:
+    explicit CBalancedCityAreas(CAreaCalculator& calc) : calc(calc) {}
+
+    // 1 when every city got exactly its quota; otherwise 0 and one of the
+    // City Areas messages in *error. progress(userData, step, percent) runs
+    // after each pricing round and each repair round.
+    int Compute(const char** error, ProgressCallback progress, void* userData);
+    // The computed areas into the map (SelectObject and AssignCell, as the
+    // growth writes them); the selection is kept.
+    void WriteToMap();
+    const BalancedAreasReport& Report() const { return report; }
+
+private:
+    CAreaCalculator& calc;
+    BalancedAreasReport report;
+    std::vector<int32_t> landNode;  // passable cells, storage node index each
+    std::vector<int32_t> owner;     // per passable cell: its city, 0 none
+};
+
+// The sum, over every owned passable cell, of the path distance from its
+// owner city (the straight-line distance for a cell beyond the main land),
+// in hundredths; the measure both methods are compared by. -1 when the map
+// has no main land with its cities.
+int64_t TotalAreaDistance(CGameMap& map);
+
+// Owned cells that a fresh MarkConnectedCells leaves unmarked.
+int CountDetachedCells(CGameMap& map);
