@@ -19,7 +19,8 @@ std::string CityAreas(CGameMap& m) {
     CAreaCalculator calc(&m);
     const char* error = "";
     SeedRandom(7);
-    return RunCityAreasCommand(calc, &error, nullptr, nullptr) ? "ok" : error;
+    return RunCityAreasCommand(calc, &error, nullptr, nullptr, nullptr, nullptr, CityAreasMethod::kGrowth) ? "ok"
+                                                                                                         : error;
 }
 std::string Place(CGameMap& m) {
     CAreaCalculator calc(&m);
@@ -151,7 +152,7 @@ TEST(Pipeline, CityAreasCommandAlternatesItsPasses) {
     {
         CAreaCalculator calc(exact.get());
         const char* error = nullptr;
-        EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &quick), 1);
+        EXPECT_EQ(RunGrowthCityAreas(calc, &error, nullptr, nullptr, Phases::Tell, &quick), 1);
     }
     EXPECT_EQ(quick.seen, "IR");
     // Generated land leaves cells that no trade can settle: 11 and 10.
@@ -161,7 +162,7 @@ TEST(Pipeline, CityAreasCommandAlternatesItsPasses) {
         CAreaCalculator calc(m.get());
         const char* error = nullptr;
         SeedRandom(1);
-        EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &full), 1);
+        EXPECT_EQ(RunGrowthCityAreas(calc, &error, nullptr, nullptr, Phases::Tell, &full), 1);
     }
     EXPECT_EQ(full.seen, "IRIRIRIRIRIRIRIRIRIRI");
     // A failed allocation runs no pass.
@@ -169,7 +170,7 @@ TEST(Pipeline, CityAreasCommandAlternatesItsPasses) {
     Phases none;
     CAreaCalculator calc(missing.get());
     const char* error = nullptr;
-    EXPECT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, Phases::Tell, &none), 0);
+    EXPECT_EQ(RunGrowthCityAreas(calc, &error, nullptr, nullptr, Phases::Tell, &none), 0);
     EXPECT_EQ(none.seen, "");
 }
 

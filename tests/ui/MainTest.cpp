@@ -445,8 +445,9 @@ TEST_F(EditorTest, MapStatisticCountsTheCellTypes) {
 }
 
 TEST_F(EditorTest, AFailedComputationShowsWhatTheMapHolds) {
-    // Too little land for 24 cities: the city areas cannot be computed.
-    auto map = std::make_unique<CGameMap>(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    // Too little land for 24 cities of 230 cells: the city areas cannot be
+    // computed.
+    auto map = std::make_unique<CGameMap>(60, 40, -30, -20, 24, 72, 3, 200, 10);
     PlaceCities(*map, 24);
     UseMap(std::move(map));
     frame->Action(ID_CITY_AREAS)->trigger();
