@@ -1,0 +1,311 @@
+// The balanced City Areas method: exact quotas, areas that hang together
+// as the validity check reads them, the transportation optimum, and how the
+// command chooses between it and the growth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "PipelineMaps.h"
+#include "compute/BalancedAreas.h"
+#include "compute/CityAreasCommand.h"
+
+namespace {
+
+// Rows of text: '.' land, '~' sea, '#' mountain, 'C' city. Quota =
+// areaPerCity + 3 x areaPerVill.
+std::unique_ptr<CGameMap> Draw(const std::vector<std::string>& rows, int areaPerCity, int areaPerVill) {
+    const int columns = static_cast<int>(rows[0].size()) + 2, height = static_cast<int>(rows.size()) + 2;
+    int cities = 0;
+    for (const std::string& r : rows) cities += static_cast<int>(std::count(r.begin(), r.end(), 'C'));
+    auto m = std::make_unique<CGameMap>(columns, height, 0, 0, cities, cities * 3, 3, areaPerCity, areaPerVill);
+    for (int r = 0; r < height - 2; ++r)
+        for (int c = 0; c < columns - 2; ++c) {
+            const int x = 1 + c, y = m->top - 1 - r;
+            const char ch = rows[r][c];
+            m->CellAt(x, y).code = ch == '~' ? kSea : ch == '#' ? kMountain : kLand;
+            if (ch == 'C') {
+                m->CellAt(x, y).code = kCity;
+                m->CellAt(x, y).city = m->AddCity(x, y);
+            }
+        }
+    return m;
+}
+
+int OwnedCells(const CGameMap& m, int c) {
+    int n = 0;
+    for (int x = m.left + 1; x < m.right; ++x)
+        for (int y = m.bottom + 1; y < m.top; ++y) n += m.IsPassable(x, y) && m.GetOwnerCity(x, y) == c;
+    return n;
+}
+
+int Balanced(CGameMap& m, CityAreasOutcome* outcome = nullptr, std::string* error = nullptr) {
+    CAreaCalculator calc(&m);
+    const char* text = nullptr;
+    const int ok =
+        RunCityAreasCommand(calc, &text, nullptr, nullptr, nullptr, nullptr, CityAreasMethod::kBalanced, outcome);
+    if (error) *error = text ? text : "";
+    return ok;
+}
+
+std::string Owners(const CGameMap& m) {
+    std::string s;
+    for (const auto& column : m.cells)
+        for (const MapCell& cell : column) s += std::to_string(cell.city) + "," + std::to_string(cell.village) + ";";
+    return s;
+}
+
+TEST(BalancedAreas, QuotasAndConnectedAreasOnDrawnMaps) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int areaPerCity, areaPerVill;
+    };
+    const Case cases[] = {
+        // The room beyond the neck is nearest to neither city's own room
+        // alone; it must go whole to one of them, through the neck.
+        {"neck",
+         {"..C.....~~~~~~~~",
+          "........~~~~~~~~",
+          "........~.......",
+          "..C.............",
+          "........~.......",
+          "........~~~~~~~~"},
+         5, 10},
+        // A city at the tip of a peninsula takes the peninsula and then
+        // land beyond its root.
+        {"peninsula",
+         {"C.........~~~~~~~",
+          "~~~~~~~~...~~~~~~",
+          "~~~~~~~~........~",
+          "~~~~~~~~...C....~",
+          "~~~~~~~~........."},
+         7, 4},
+        // An island without a city goes to a city by straight line; the
+        // main land still gives every city its share.
+        {"island",
+         {"C......~~...",
+          ".......~~...",
+          "......C~~...",
+          ".......~~.~~"},
+         7, 4},
+        // Mountains split the land; corner steps between two mountains
+        // join areas, corner steps past land do not.
+        {"mountains",
+         {"C...#...##",
+          "..........",
+          "##.##..C..",
+          "..........",
+          "C...#....."},
+         2, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto m = Draw(k.rows, k.areaPerCity, k.areaPerVill);
+        const int quota = k.areaPerCity + 3 * k.areaPerVill;
+        ASSERT_EQ(m->CountPassable(), m->maxCities * quota) << "fixture: land must equal the quotas";
+        CityAreasOutcome outcome;
+        std::string error;
+        ASSERT_EQ(Balanced(*m, &outcome, &error), 1) << error;
+        for (int c = 1; c <= m->maxCities; ++c) EXPECT_EQ(OwnedCells(*m, c), quota) << "city " << c;
+        EXPECT_EQ(m->CountUnclaimed(), 0);
+        EXPECT_EQ(CountDetachedCells(*m), 0);
+        EXPECT_EQ(outcome.balancedDetached, 0);
+        EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1);
+        // The validity check sees the same: Rules 0 and 0.2 pass, nothing
+        // is reported cut off.
+        std::string report;
+        m->CheckValidity(&report);
+        EXPECT_EQ(report.find("isolated"), std::string::npos) << report;
+    }
+}
+
+// The plain transportation optimum: every city sends quota - 1 units (its
+// own cell is its own) to cells taking one each, costs being path distances
+// (side 100, corner 141, through passable cells); successive shortest paths.
+int64_t PlainOptimum(const CGameMap& m) {
+    struct P {
+        int x, y;
+    };
+    std::vector<P> cells, cities;
+    for (int x = m.left + 1; x < m.right; ++x)
+        for (int y = m.bottom + 1; y < m.top; ++y) {
+            if (!m.IsPassable(x, y)) continue;
+            (m.IsCity(x, y) ? cities : cells).push_back({x, y});
+        }
+    auto pathDistances = [&](P from) {
+        std::vector<int64_t> d(m.columns * m.rows, INT64_MAX / 4);
+        auto at = [&](int x, int y) { return (x - m.left) * m.rows + (m.top - y); };
+        using Item = std::pair<int64_t, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+        d[at(from.x, from.y)] = 0;
+        q.emplace(0, at(from.x, from.y));
+        while (!q.empty()) {
+            auto [dist, i] = q.top();
+            q.pop();
+            if (dist != d[i]) continue;
+            const int x = m.left + i / m.rows, y = m.top - i % m.rows;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if ((!dx && !dy) || !m.IsPassable(x + dx, y + dy)) continue;
+                    const int64_t nd = dist + (dx && dy ? 141 : 100);
+                    if (nd < d[at(x + dx, y + dy)]) {
+                        d[at(x + dx, y + dy)] = nd;
+                        q.emplace(nd, at(x + dx, y + dy));
+                    }
+                }
+        }
+        std::vector<int64_t> out;
+        for (P c : cells) out.push_back(d[at(c.x, c.y)]);
+        return out;
+    };
+    const int nc = static_cast<int>(cities.size()), nv = static_cast<int>(cells.size());
+    std::vector<std::vector<int64_t>> cost;
+    for (P c : cities) cost.push_back(pathDistances(c));
+    const int quota = m.areaPerCity + m.villPerCity * m.areaPerVill;
+    // Residual graph: source 0, cities 1..nc, cells nc+1.., sink nc+nv+1.
+    const int n = nc + nv + 2, sink = n - 1;
+    struct E {
+        int to;
+        int cap;
+        int64_t cost;
+    };
+    std::vector<E> edges;
+    std::vector<std::vector<int>> out(n);
+    auto add = [&](int a, int b, int cap, int64_t c) {
+        out[a].push_back(static_cast<int>(edges.size()));
+        edges.push_back({b, cap, c});
+        out[b].push_back(static_cast<int>(edges.size()));
+        edges.push_back({a, 0, -c});
+    };
+    for (int i = 0; i < nc; ++i) add(0, 1 + i, quota - 1, 0);
+    for (int i = 0; i < nc; ++i)
+        for (int j = 0; j < nv; ++j) add(1 + i, 1 + nc + j, 1, cost[i][j]);
+    for (int j = 0; j < nv; ++j) add(1 + nc + j, sink, 1, 0);
+    int64_t total = 0;
+    for (int sent = 0; sent < nc * (quota - 1); ++sent) {
+        std::vector<int64_t> d(n, INT64_MAX / 4);
+        std::vector<int> via(n, -1);
+        d[0] = 0;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int a = 0; a < n; ++a)
+                for (int e : out[a])
+                    if (edges[e].cap > 0 && d[a] + edges[e].cost < d[edges[e].to]) {
+                        d[edges[e].to] = d[a] + edges[e].cost;
+                        via[edges[e].to] = e;
+                        changed = true;
+                    }
+        }
+        if (via[sink] < 0) return -1;
+        for (int v = sink; v != 0; v = edges[via[v] ^ 1].to) {
+            --edges[via[v]].cap;
+            ++edges[via[v] ^ 1].cap;
+        }
+        total += d[sink];
+    }
+    return total;
+}
+
+TEST(BalancedAreas, AssignmentIsTheTransportationOptimum) {
+    // Land to spare, so that the optimum has choices to make.
+    const std::vector<std::vector<std::string>> maps = {
+        {"C.......~....", "......~~~....", "..C....~..C..", "...........~.", ".....~......C"},
+        {"C...#.......", "....#..C....", "..###.......", "....C...~~..", "..........C."},
+    };
+    for (const auto& rows : maps) {
+        auto m = Draw(rows, 3, 2);
+        CAreaCalculator calc(m.get());
+        CBalancedCityAreas balanced(calc);
+        const char* error = nullptr;
+        ASSERT_EQ(balanced.Compute(&error, nullptr, nullptr), 1) << (error ? error : "");
+        const int64_t plain = PlainOptimum(*m);
+        ASSERT_GT(plain, 0);
+        // The tie-break may trade less than a quarter of a hundredth per cell.
+        const int64_t cells = m->CountPassable();
+        EXPECT_GE(balanced.Report().optimumDistance, plain);
+        EXPECT_LE(balanced.Report().optimumDistance, plain + cells / 4);
+        EXPECT_GE(balanced.Report().totalDistance, balanced.Report().optimumDistance);
+        // With land to spare, only the quotas are owned.
+        balanced.WriteToMap();
+        for (int c = 1; c <= m->maxCities; ++c) EXPECT_EQ(OwnedCells(*m, c), 9);
+    }
+}
+
+TEST(BalancedAreas, SameMapSameAreas) {
+    auto a = GenerateMap(60, 40, 24, 2);
+    auto b = GenerateMap(60, 40, 24, 2);
+    ASSERT_EQ(Owners(*a), Owners(*b));
+    ASSERT_EQ(Balanced(*a), 1);
+    ASSERT_EQ(Balanced(*b), 1);
+    EXPECT_EQ(Owners(*a), Owners(*b));
+}
+
+TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
+    // The growth succeeds without cut-off cells: its result stays exactly.
+    auto drawn = [] {
+        std::vector<std::string> rows(6, std::string(17, '.'));
+        rows[2][3] = rows[3][13] = 'C';
+        return Draw(rows, 21, 10);
+    };
+    auto autoMap = drawn(), growthMap = drawn();
+    {
+        CAreaCalculator calc(autoMap.get());
+        CityAreasOutcome outcome;
+        SeedRandom(3);
+        ASSERT_EQ(RunCityAreasCommand(calc, nullptr, nullptr, nullptr, nullptr, nullptr, CityAreasMethod::kAuto,
+                                      &outcome),
+                  1);
+        EXPECT_FALSE(outcome.balancedRan);
+    }
+    {
+        CAreaCalculator calc(growthMap.get());
+        SeedRandom(3);
+        ASSERT_EQ(RunGrowthCityAreas(calc, nullptr, nullptr, nullptr), 1);
+    }
+    EXPECT_EQ(Owners(*autoMap), Owners(*growthMap));
+
+    // Generated land where the growth leaves cells cut off: the balanced
+    // areas replace its result only with fewer of them, every quota exact.
+    int replaced = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto m = GenerateMap(60, 40, 24, seed);
+        CAreaCalculator calc(m.get());
+        CityAreasOutcome outcome;
+        SeedRandom(seed);
+        const char* error = nullptr;
+        ASSERT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr, nullptr, nullptr, CityAreasMethod::kAuto,
+                                      &outcome),
+                  1);
+        const int detached = CountDetachedCells(*m);
+        if (!outcome.balancedKept) {
+            EXPECT_TRUE(!outcome.balancedRan || outcome.balancedDetached >= outcome.growthDetached);
+            continue;
+        }
+        ++replaced;
+        EXPECT_EQ(detached, outcome.balancedDetached);
+        if (outcome.growthOk) EXPECT_LT(detached, outcome.growthDetached);
+        EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1);
+    }
+    EXPECT_GE(replaced, 2);
+}
+
+TEST(BalancedAreas, Refusals) {
+    // Fewer cells than the quotas: nothing written.
+    auto small = Draw({"C.......", "......C."}, 10, 4);
+    const std::string before = Owners(*small);
+    std::string error;
+    EXPECT_EQ(Balanced(*small, nullptr, &error), 0);
+    EXPECT_EQ(error, "Land is too small for this number of cities");
+    EXPECT_EQ(Owners(*small), before);
+    // Cities on two land masses.
+    auto apart = Draw({"C...~~...C", "....~~...."}, 1, 1);
+    EXPECT_EQ(Balanced(*apart, nullptr, &error), 0);
+    EXPECT_EQ(error, "Cities on map are not connected.");
+}
+
+}  // namespace
