@@ -25,7 +25,7 @@ const char* CliUsage() {
            "  check IN                     Check Map Validity\n"
            "  check-cities IN [--cities-only]\n"
            "  stats cities IN | stats villages IN | stats cells IN\n"
-           "  city-areas IN OUT\n"
+           "  city-areas IN OUT [--method auto|specified|balanced]\n"
            "  place-villages IN OUT\n"
            "  village-areas IN OUT\n"
            "  import DIR OUT               import geo.dta and the other old files of DIR\n"
@@ -111,7 +111,7 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"stats cities", {1, false, 0, {}}},
         {"stats villages", {1, false, 0, {}}},
         {"stats cells", {1, false, 0, {}}},
-        {"city-areas", {2, false, 0, {}}},
+        {"city-areas", {2, false, 0, {{"--method", 1}}}},
         {"place-villages", {2, false, 0, {}}},
         {"village-areas", {2, false, 0, {}}},
         {"import", {2, false, 0, {}}},
@@ -159,6 +159,8 @@ Invocation Parse(const std::vector<std::string>& args) {
                 if (kNumericOptions.count(arg) && !ParseInteger(value, &number))
                     throw UsageError{"option " + arg + " needs a decimal integer, not '" + value + "'"};
             }
+            if (arg == "--method" && got[0] != "auto" && got[0] != "specified" && got[0] != "balanced")
+                throw UsageError{"unknown method '" + got[0] + "'"};
             if (arg == "--tileset" && got[0] != "winter" && got[0] != "summer" && got[0] != "desert")
                 throw UsageError{"unknown tileset '" + got[0] + "'"};
             inv.options[arg] = got;
@@ -232,7 +234,13 @@ int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
     if (c == "stats cells") return RunCellStatistics(context, *map);
     if (c == "stats cities") return RunStatistics(context, *map, false);
     if (c == "stats villages") return RunStatistics(context, *map, true);
-    if (c == "city-areas") return RunCityAreas(context, *map, inv.positional[1]);
+    if (c == "city-areas") {
+        const std::string method = inv.Has("--method") ? inv.options.at("--method")[0] : "auto";
+        return RunCityAreas(context, *map, inv.positional[1],
+                            method == "specified"  ? CityAreasMethod::kGrowth
+                            : method == "balanced" ? CityAreasMethod::kBalanced
+                                                   : CityAreasMethod::kAuto);
+    }
     if (c == "place-villages") return RunPlaceVillages(context, *map, inv.positional[1]);
     if (c == "village-areas") return RunVillageAreas(context, *map, inv.positional[1]);
     if (c == "export") {

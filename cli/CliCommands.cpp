@@ -77,37 +77,46 @@ int FinishComputation(int ok, const char* error, const char* success, CGameMap& 
     return SaveLikeFileSave(map, outPath);
 }
 
-int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
+int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath, CityAreasMethod method) {
     if (!MenuCommandEnabled(map, MenuCommand::kCityAreas)) return NotAvailable(c);
     const char* error = nullptr;
+    std::string message;
     int ok;
     {
         CAreaCalculator calc(&map);
-        ok = RunCityAreasCommand(calc, &error, nullptr, nullptr);
+        ok = RunCityAreasCommand(calc, &error, nullptr, nullptr, nullptr, nullptr, method);
+        // The text may live in the calculator.
+        if (!ok) message = error ? error : "";
     }
-    return FinishComputation(ok, error, "Dependencies Calculated", map, outPath);
+    return FinishComputation(ok, message.c_str(), "Dependencies Calculated", map, outPath);
 }
 
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
     if (!MenuCommandEnabled(map, MenuCommand::kPlaceVillages)) return NotAvailable(c);
     const char* error = nullptr;
+    std::string message;
     int ok;
     {
         CAreaCalculator calc(&map);
         ok = calc.PlaceVillages(&error, nullptr, nullptr);
+        // The text may live in the calculator (errorText), gone after this block.
+        if (!ok) message = error ? error : "";
     }
-    return FinishComputation(ok, error, "Villages are placed", map, outPath);
+    return FinishComputation(ok, message.c_str(), "Villages are placed", map, outPath);
 }
 
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
     if (!MenuCommandEnabled(map, MenuCommand::kVillageAreas)) return NotAvailable(c);
     const char* error = nullptr;
+    std::string message;
     int ok;
     {
         CAreaCalculator calc(&map);
         ok = calc.CalcVillageAreas(&error, nullptr, nullptr);
+        // The text may live in the calculator (errorText), gone after this block.
+        if (!ok) message = error ? error : "";
     }
-    return FinishComputation(ok, error, "Village Areas Calculated", map, outPath);
+    return FinishComputation(ok, message.c_str(), "Village Areas Calculated", map, outPath);
 }
 
 #ifndef QVN2_HAVE_RENDER

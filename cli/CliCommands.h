@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "compute/CityAreasCommand.h"
+
 class CGameMap;
 
 struct CliContext {
@@ -23,7 +25,8 @@ int SaveLikeFileSave(CGameMap& map, const std::string& path);
 int RunCheck(CliContext& c, CGameMap& map, bool cityAreas, int citiesOnly);
 int RunCellStatistics(CliContext& c, CGameMap& map);
 int RunStatistics(CliContext& c, CGameMap& map, bool villages);
-int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath);
+int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath,
+                 CityAreasMethod method = CityAreasMethod::kAuto);
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath);
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath);
 

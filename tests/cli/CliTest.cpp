@@ -413,3 +413,22 @@ TEST(Cli, ExportWritesThePicture) {
     EXPECT_EQ(r.err, "There was errors in export map.\n");
 }
 #endif
+
+TEST(Cli, CityAreasMethods) {
+    ScratchDir dir;
+    std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
+    ASSERT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
+    std::vector<std::string> args = {"edit", blank, in};
+    for (const std::string& op : QuotaMapOperations()) args.push_back(op);
+    ASSERT_EQ(Cli(args).status, 0);
+    // Where the growth succeeds cleanly, auto gives its result byte for byte.
+    std::string grown = dir.File("grown.qv2"), automatic = dir.File("auto.qv2"), balanced = dir.File("b.qv2");
+    ASSERT_EQ(Cli({"city-areas", in, grown, "--seed", "2", "--method", "specified"}).status, 0);
+    ASSERT_EQ(Cli({"city-areas", in, automatic, "--seed", "2"}).status, 0);
+    EXPECT_EQ(ReadGz(grown), ReadGz(automatic));
+    CliResult r = Cli({"city-areas", in, balanced, "--method", "balanced"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Dependencies Calculated\n");
+    EXPECT_EQ(Cli({"check-cities", balanced, "--cities-only"}).status, 0);
+    EXPECT_EQ(Cli({"city-areas", in, balanced, "--method", "fastest"}).status, 2);
+}
