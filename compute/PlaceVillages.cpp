@@ -423,6 +423,9 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
         }
     }
     calc.CheckConnected();  // for the component labels only
+    // A cell cut off from its city counts as land beyond the main mass:
+    // neither a candidate nor scored (a village there would be isolated).
+    calc.MarkConnectedCells();
 
     const int cities = calc.cityCount;
     const int quota = calc.CityQuota();
@@ -445,7 +448,7 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
         candidates.clear();
         for (int32_t index : cityCells[i]) {
             const int column = index / calc.rows, row = index % calc.rows;
-            if (calc.nodes[index].component == calc.mainComponent &&
+            if (calc.nodes[index].component == calc.mainComponent && calc.nodes[index].mark &&
                 (std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1))
                 candidates.push_back(index);
         }
