@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchMaps.h"
+#include "compute/BalancedAreas.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ struct SeedResult {
     int detachedAfterCityAreas = -1;
     int detachedAtEnd = -1;
     std::string failedRules;  // "" when the check passed
+    CityAreasOutcome outcome;
+    double distanceRatio = 0;  // the final areas' total distance / the transportation optimum
     std::vector<std::string> messages;
 };
 
@@ -133,7 +136,8 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
             CAreaCalculator calc(&m);
             const char* text = nullptr;
             clock.start = std::chrono::steady_clock::now();
-            const int ok = RunCityAreasCommand(calc, &text, onProgress, &clock, onPhase, &clock);
+            const int ok = RunCityAreasCommand(calc, &text, onProgress, &clock, onPhase, &clock,
+                                               CityAreasMethod::kAuto, &r.outcome);
             if (!ok) *error = text ? text : "(no message)";
             return ok;
         });
@@ -143,6 +147,8 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
         r.cityAreas.error = "not available (cities missing)";
     }
     r.detachedAfterCityAreas = bench::CountDetached(*map);
+    if (r.cityAreas.ok && r.outcome.optimumDistance > 0)
+        r.distanceRatio = static_cast<double>(TotalAreaDistance(*map)) / r.outcome.optimumDistance;
     if (r.cityAreas.ok) {
         if (PlaceVillagesAvailable(*map)) {
             Run(&r.placeVillages, *map, bench::RunPlaceVillages);
@@ -189,16 +195,22 @@ std::string Ms(const StepResult& s) {
 void PrintHeader(int family, const bench::MapSize& size) {
     std::printf("\n### %s, %d cities, %d villages, %s land\n\n", size.label, size.cities, size.villages,
                 bench::kFamilies[family]);
-    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | ms | alloc ms | retries | passes | detached "
+    std::printf("| seed | land gen | passable | main mass | cities (crowded) | City Areas | method | distance / optimum | ms | alloc ms | retries | passes | detached "
                 "| Place Villages | ms | Village Areas | ms | detached at end | check | failed rules | "
                 "check ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintRow(const SeedResult& r) {
-    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %.1f | %d | %d | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
+    char ratio[32] = "-";
+    if (r.distanceRatio > 0) std::snprintf(ratio, sizeof ratio, "%.4f", r.distanceRatio);
+    if (r.outcome.growthDistance > 0 && r.outcome.optimumDistance > 0)
+        std::snprintf(ratio + std::strlen(ratio), sizeof ratio - std::strlen(ratio), " (growth %.4f)",
+                      static_cast<double>(r.outcome.growthDistance) / r.outcome.optimumDistance);
+    const char* method = !r.cityAreas.ok ? "-" : r.outcome.balancedKept ? "balanced" : "growth";
+    std::printf("| %d | %s %.0f ms | %d | %d | %d (%d) | %s | %s | %s | %s | %.1f | %d | %d | %d | %s | %s | %s | %s | %d | %s | %s | %s |\n",
                 r.seed, r.info.generated ? "ok" : "FAIL", r.info.generateMs, r.info.passable, r.info.mainLand,
-                r.info.citiesPlaced, r.info.fallbackCities, Cell(r.cityAreas).c_str(), Ms(r.cityAreas).c_str(),
+                r.info.citiesPlaced, r.info.fallbackCities, Cell(r.cityAreas).c_str(), method, ratio, Ms(r.cityAreas).c_str(),
                 r.allocationMs, r.retries, r.passes, r.detachedAfterCityAreas, Cell(r.placeVillages).c_str(), Ms(r.placeVillages).c_str(),
                 Cell(r.villageAreas).c_str(), Ms(r.villageAreas).c_str(), r.detachedAtEnd,
                 r.check.ok ? "Map Check Ok." : "Map Check Error.", r.failedRules.empty() ? "-" : r.failedRules.c_str(),

@@ -74,6 +74,7 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         balanced.WriteToMap();
         out.balancedKept = 1;
         out.optimumDistance = balanced.Report().optimumDistance;
+        out.balancedDistance = balanced.Report().totalDistance;
         out.balancedDetached = balanced.Report().detachedCells;
         return 1;
     }
@@ -92,7 +93,9 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         out.balancedOk = RunBalanced(&balancedError, progress, userData, phase, phaseData, balanced);
         if (out.balancedOk) {
             out.optimumDistance = balanced.Report().optimumDistance;
+            out.balancedDistance = balanced.Report().totalDistance;
             out.balancedDetached = balanced.Report().detachedCells;
+            if (out.growthOk) out.growthDistance = TotalAreaDistance(map);
         }
         const bool keep = out.balancedOk && (!out.growthOk || out.balancedDetached < out.growthDetached);
         if (!keep) {

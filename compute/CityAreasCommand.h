@@ -43,7 +43,9 @@ struct CityAreasOutcome {
     int balancedRan = 0;
     int balancedOk = 0;
     int balancedKept = 0;       // the balanced areas are the result
-    int64_t optimumDistance = 0;
+    int64_t optimumDistance = 0;    // the balanced method's transportation optimum
+    int64_t growthDistance = -1;    // TotalAreaDistance of the growth's areas, where both ran
+    int64_t balancedDistance = -1;  // TotalAreaDistance of the balanced areas
     int balancedDetached = -1;
 };
 
