@@ -22,6 +22,14 @@ std::string CityAreas(CGameMap& m) {
     return RunCityAreasCommand(calc, &error, nullptr, nullptr, nullptr, nullptr, CityAreasMethod::kGrowth) ? "ok"
                                                                                                          : error;
 }
+// The command as the editor runs it (the growth, then the balanced method
+// where needed).
+std::string Command(CGameMap& m) {
+    CAreaCalculator calc(&m);
+    const char* error = "";
+    SeedRandom(7);
+    return RunCityAreasCommand(calc, &error, nullptr, nullptr) ? "ok" : error;
+}
 std::string Place(CGameMap& m) {
     CAreaCalculator calc(&m);
     const char* error = "";
@@ -43,7 +51,7 @@ TEST(Pipeline, QuotasVillagesAndVillageAreasOnGeneratedMaps) {
             SCOPED_TRACE(std::to_string(s.columns) + "x" + std::to_string(s.rows) + " seed " + std::to_string(seed));
             auto m = GenerateMap(s.columns, s.rows, s.cities, seed);
             ASSERT_EQ(m->cityCount, s.cities);
-            if (CityAreas(*m) != "ok") continue;
+            if (Command(*m) != "ok") continue;
             for (int c = 1; c <= s.cities; ++c) {
                 EXPECT_EQ(CityCells(*m, c), 51) << "city " << c;
                 int x = 0, y = 0;

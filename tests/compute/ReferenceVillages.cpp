@@ -55,6 +55,7 @@ int PlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback pr
         }
     }
     calc.CheckConnected();
+    calc.MarkConnectedCells();  // cells cut off from their city are no candidates
     const int n = calc.CityQuota();
     int nextVillage = 0;
     for (int i = 1; i <= calc.cityCount; ++i) {
@@ -64,7 +65,7 @@ int PlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback pr
             for (int row = 0; row < calc.rows; ++row) {
                 const AreaNode& node = calc.Node(column, row);
                 if (node.city != i) continue;
-                const bool candidate = node.component == calc.mainComponent &&
+                const bool candidate = node.component == calc.mainComponent && node.mark &&
                                        (std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1);
                 (candidate ? front : back).push_back({column, row});
             }
