@@ -15,6 +15,7 @@
 
 #include "compute/AreaCalculator.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
@@ -346,7 +347,7 @@ inline int RunPlaceVillages(CGameMap& map, std::string* error) {
 inline int RunVillageAreas(CGameMap& map, std::string* error) {
     CAreaCalculator calc(&map);
     const char* text = nullptr;
-    const int ok = calc.CalcVillageAreas(&text, nullptr, nullptr);
+    const int ok = RunVillageAreasCommand(calc, &text, nullptr, nullptr);
     if (error) *error = ok ? "" : (text ? text : "(no message)");
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
+#include "compute/VillageAreasCommand.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -112,7 +113,7 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
     int ok;
     {
         CAreaCalculator calc(&map);
-        ok = calc.CalcVillageAreas(&error, nullptr, nullptr);
+        ok = RunVillageAreasCommand(calc, &error, nullptr, nullptr);
         // The text may live in the calculator (errorText), gone after this block.
         if (!ok) message = error ? error : "";
     }

@@ -166,7 +166,11 @@ public:
     int PlaceVillages(const char** error, ProgressCallback progress, void* userData);
 
     // ---- Village areas ----------------------------------------------------
-    int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData);
+    // fallback (may be null): called for a city whose village areas the
+    // computation cannot find; 1 when it divided that city's area itself.
+    typedef int (*VillageAreasFallback)(CAreaCalculator& calc, int city);
+    int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
+                         VillageAreasFallback fallback = nullptr);
     int CalcVillageAreasOfCity(int c);
     int ImproveVillageAreas();
     void ResetSubAreaStates(int c);

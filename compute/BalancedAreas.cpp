@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <queue>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int64_t kIslandDistance = 10000000;
 constexpr int kFirstNearest = 12;
 constexpr int kPricingRounds = 40;
 constexpr int kRepairRounds = 12;
+constexpr int kPushesPerCity = 4;
+constexpr int kRepairAttempts = 6;
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
 
 struct Near {
@@ -99,6 +102,9 @@ private:
     void FloodAll();
     bool Removable(int land);
     bool LocallyRemovable(int land) const;
+    bool PushThrough(int city);
+    void GrowFromPotentials();
+    bool FillFromFree();
     int DistanceFor(int city, int land) const;
     void Move(int land, int to);
     int AttachDetached();
@@ -140,6 +146,8 @@ private:
     std::vector<int32_t> connCount;    // per city: its connected main-land cells
     std::vector<int32_t> assigned;     // per cell: its owner in the assignment
     std::vector<uint8_t> frozen;       // per city: keeps its assigned area
+    std::vector<int32_t> pushes;       // per city: times it pushed through a neck
+    std::vector<int32_t> stuck;        // cities that no chain reached in the last balance
     std::vector<uint32_t> areaVersion;  // per city: grows with every change of its area
     std::vector<uint32_t> removableVersion;  // per cell: the area version its answer is for
     std::vector<uint8_t> removableCache;
@@ -534,7 +542,7 @@ int Balancer::AttachDetached() {
             int best = 0, bestDist = std::numeric_limits<int>::max();
             ForEachLink(land, [&](int n, int) {
                 const int y = owner[n];
-                if (y <= 0 || y == owner[land] || !conn[n]) return;
+                if (y <= 0 || y == owner[land] || !conn[n] || frozen[y]) return;
                 const int d = DistanceFor(y, land);
                 if (d < bestDist || (d == bestDist && y < best)) {
                     bestDist = d;
@@ -554,6 +562,62 @@ int Balancer::AttachDetached() {
         ++freed;
     }
     return freed;
+}
+
+// City c takes a neighbour's cell that its neighbour cannot spare, with the
+// part of the neighbour's area that hangs on that cell; the smallest such
+// part. 1 when it took one.
+bool Balancer::PushThrough(int c) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    int bestLand = -1;
+    std::vector<int32_t> bestPart, part;
+    for (int32_t land = 0; land < lands; ++land) {
+        if (!onMain[land] || owner[land] <= 0 || owner[land] == c || !conn[land] || cityOf[land]) continue;
+        const int x = owner[land];
+        if (frozen[x]) continue;
+        bool touches = false;
+        ForEachLink(land, [&](int n, int) { touches |= owner[n] == c && conn[n]; });
+        if (!touches) continue;
+        // The neighbour's area without the cell, from its city.
+        ++searchStamp;
+        searchMark[land] = searchStamp;
+        searchMark[cityLand[x]] = searchStamp;
+        searchQueue.assign(1, cityLand[x]);
+        while (!searchQueue.empty()) {
+            const int l = searchQueue.back();
+            searchQueue.pop_back();
+            ForEachLink(l, [&](int n, int) {
+                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                    searchMark[n] = searchStamp;
+                    searchQueue.push_back(n);
+                }
+            });
+        }
+        // What only this cell held to it.
+        part.clear();
+        ForEachLink(land, [&](int n, int) {
+            if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                searchMark[n] = searchStamp;
+                part.push_back(n);
+            }
+        });
+        for (size_t i = 0; i < part.size() && part.size() < static_cast<size_t>(quota); ++i)
+            ForEachLink(part[i], [&](int n, int) {
+                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                    searchMark[n] = searchStamp;
+                    part.push_back(n);
+                }
+            });
+        if (part.size() >= static_cast<size_t>(quota)) continue;
+        if (bestLand < 0 || part.size() < bestPart.size()) {
+            bestLand = land;
+            bestPart = part;
+        }
+    }
+    if (bestLand < 0) return false;
+    Move(bestLand, c);
+    for (int32_t land : bestPart) Move(land, c);
+    return true;
 }
 
 // Brings every city back to its quota: one chain of transfers at a time,
@@ -576,6 +640,7 @@ int Balancer::Balance() {
     for (;;) {
         int deficits = 0, surpluses = 0, freeCells = 0;
         for (int c = 1; c <= cities; ++c) {
+            if (frozen[c]) continue;
             deficits += count[c] < quota;
             surpluses += count[c] > quota;
         }
@@ -602,11 +667,11 @@ int Balancer::Balance() {
             if (x == 0) {
                 ForEachLink(land, [&](int n, int) {
                     const int y = owner[n];
-                    if (y > 0 && conn[n]) offer(0, y, DistanceFor(y, land) + cityPotential[y], land);
+                    if (y > 0 && conn[n] && !frozen[y]) offer(0, y, DistanceFor(y, land) + cityPotential[y], land);
                 });
                 continue;
             }
-            if (!conn[land] || cityOf[land]) continue;
+            if (!conn[land] || cityOf[land] || frozen[x]) continue;
             bool removable = false, tested = false;
             auto canLeave = [&]() {
                 if (!tested) {
@@ -617,7 +682,7 @@ int Balancer::Balance() {
             };
             ForEachLink(land, [&](int n, int) {
                 const int y = owner[n];
-                if (y <= 0 || y == x || !conn[n] || !canLeave()) return;
+                if (y <= 0 || y == x || !conn[n] || frozen[y] || !canLeave()) return;
                 offer(x, y, DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x], land);
             });
             if (surpluses && !deficits) {
@@ -637,7 +702,7 @@ int Balancer::Balance() {
         using Item = std::pair<int64_t, int32_t>;
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
         for (int c = 1; c <= cities; ++c)
-            if (count[c] > quota) {
+            if (count[c] > quota && !frozen[c]) {
                 dist[c] = 0;
                 heap.emplace(0, c);
             }
@@ -666,30 +731,23 @@ int Balancer::Balance() {
             }
         }
         if (target < 0) {
-            // No chain reaches these cities (a neck with more land behind it
-            // than the cities beyond can take): each takes back as many of
-            // its assigned cells as it lacks, cut off as they are, and keeps
-            // its area from then on (frozen); the others balance without it.
-            int reclaimed = 0;
-            for (int c = 1; c <= cities; ++c) {
-                if (count[c] >= quota || dist[c] < kInfinite) continue;
-                frozen[c] = 1;
-                for (int32_t land = 0; land < lands && count[c] < quota; ++land) {
-                    if (assigned[land] != c || owner[land] == c || cityOf[land]) continue;
-                    const int from = owner[land];
-                    if (from > 0 && (frozen[from] || (conn[land] && !Removable(land)))) continue;
-                    Move(land, c);
-                    bool linked = false;
-                    ForEachLink(land, [&](int n, int) { linked |= owner[n] == c && conn[n] && n != land; });
-                    if (!linked) {
-                        conn[land] = 0;
-                        --connCount[c];
-                    }
-                    ++reclaimed;
-                }
+            // No chain reaches these cities: every cell around them would
+            // split its own area. Such a city first pushes through a
+            // neighbour's neck, taking the neck cell and what lies beyond it
+            // (the chains then rebalance the neighbour).
+            bool pushed = false;
+            for (int c = 1; c <= cities && !pushed; ++c) {
+                if (count[c] >= quota || dist[c] < kInfinite || frozen[c] || pushes[c] >= kPushesPerCity) continue;
+                pushed = PushThrough(c);
+                if (pushed) ++pushes[c];
             }
-            if (!reclaimed) return 0;
-            continue;
+            if (pushed) continue;
+            // A neck with more land behind it than the cities beyond can
+            // take: these cities keep the areas of the assignment, cut-off
+            // pieces and all, and the repair starts again without them.
+            for (int c = 1; c <= cities; ++c)
+                if (count[c] < quota && dist[c] >= kInfinite && !frozen[c]) stuck.push_back(c);
+            return 0;
         }
         std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
         // Suppliers start at 0 and are never relaxed: the walk back ends at one.
@@ -712,37 +770,149 @@ int Balancer::Balance() {
     }
 }
 
+// Areas grown from the cities along the validity check's steps only, each
+// cell going to the city that reaches it first counting from the city's
+// potential (the assignment's price of its cells), each city stopping at its
+// quota; connected by construction. Cells beyond the main land keep their
+// assignment. What no city could reach is left free for the chains.
+void Balancer::GrowFromPotentials() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    owner.assign(lands, 0);
+    std::vector<int32_t> room(cities + 1, quota - 1);
+    for (int32_t land = 0; land < lands; ++land) {
+        if (onMain[land]) continue;
+        owner[land] = assigned[land];
+        if (assigned[land] > 0) --room[assigned[land]];
+    }
+    using Item = std::tuple<int64_t, int32_t, int32_t>;  // label, cell, city
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    auto spread = [&](int land, int c, int64_t label) {
+        ForEachLink(land, [&](int n, int step) {
+            if (onMain[n] && owner[n] == 0 && !cityOf[n]) heap.emplace(label + step, n, c);
+        });
+    };
+    for (int c = 1; c <= cities; ++c) {
+        owner[cityLand[c]] = c;
+        spread(cityLand[c], c, cityPotential[c]);
+    }
+    while (!heap.empty()) {
+        auto [label, land, c] = heap.top();
+        heap.pop();
+        if (owner[land] != 0 || room[c] <= 0) continue;
+        owner[land] = c;
+        --room[c];
+        const int known = Known(land, c);
+        ownDist[land] = known >= 0 ? known : static_cast<int32_t>(label - cityPotential[c]);
+        spread(land, c, label);
+    }
+}
+
+// The cells that no chain can bring to the cities short of cells go to
+// them anyway, nearest first (cut off: a neck lets no area through). 1 when
+// every city then holds its quota.
+bool Balancer::FillFromFree() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    struct Offer {
+        int32_t dist, land, city;
+        bool operator<(const Offer& o) const {
+            return dist != o.dist ? dist < o.dist : land != o.land ? land < o.land : city < o.city;
+        }
+    };
+    std::vector<Offer> offers;
+    for (int32_t land = 0; land < lands; ++land) {
+        if (!onMain[land] || owner[land] != 0) continue;
+        for (int c = 1; c <= cities; ++c) {
+            if (count[c] >= quota) continue;
+            const int known = Known(land, c);
+            offers.push_back({known >= 0 ? known : 1000000 + StraightLine(c, land), land, c});
+        }
+    }
+    std::sort(offers.begin(), offers.end());
+    for (const Offer& o : offers) {
+        if (owner[o.land] != 0 || count[o.city] >= quota) continue;
+        owner[o.land] = o.city;
+        ownDist[o.land] = o.dist;
+        ++count[o.city];
+    }
+    for (int c = 1; c <= cities; ++c)
+        if (count[c] != quota) return false;
+    return true;
+}
+
 void Balancer::Repair() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
+    assigned = owner;
+    frozen.assign(cities + 1, 0);
     conn.assign(lands, 0);
     ownDist.assign(lands, 0);
     areaVersion.assign(cities + 1, 1);
     removableVersion.assign(lands, 0);
     removableCache.assign(lands, 0);
     searchMark.assign(lands, 0);
-    count.assign(cities + 1, 0);
-    for (int32_t land = 0; land < lands; ++land) {
-        const int c = owner[land];
-        if (c <= 0) continue;
-        ++count[c];
-        ownDist[land] = cityOf[land] ? 0 : Known(land, c);
-    }
-    assigned = owner;
-    frozen.assign(cities + 1, 0);
-    FloodAll();
     std::vector<int32_t> best = owner;
-    int bestDetached = CountDetached();
-    for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
-        Tell(round, 0);
-        AttachDetached();
-        const int balanced = Balance();
-        FloodAll();
-        const int detached = CountDetached();
-        if (balanced == 1 && detached < bestDetached) {
-            best = owner;
-            bestDetached = detached;
+    int bestDetached = -1;
+    for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
+        // Each attempt starts from the assignment, with the cities that an
+        // earlier one could not reach frozen.
+        owner = assigned;
+        count.assign(cities + 1, 0);
+        pushes.assign(cities + 1, 0);
+        stuck.clear();
+        for (int32_t land = 0; land < lands; ++land) {
+            const int c = owner[land];
+            if (c <= 0) continue;
+            ++count[c];
+            ownDist[land] = cityOf[land] ? 0 : Known(land, c);
         }
-        if (balanced == 0) break;
+        FloodAll();
+        if (bestDetached < 0) bestDetached = CountDetached();
+        for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
+            Tell(round, 0);
+            AttachDetached();
+            const int balanced = Balance();
+            FloodAll();
+            const int detached = CountDetached();
+            if (balanced == 1 && detached < bestDetached) {
+                best = owner;
+                bestDetached = detached;
+            }
+            if (balanced != 1 || detached == 0) break;
+        }
+        if (stuck.empty() || bestDetached == 0) break;
+        for (int c : stuck) frozen[c] = 1;
+    }
+    if (bestDetached > 0) {
+        // The traded assignment still cuts cells off: grow connected areas
+        // from the assignment's prices instead, and let the chains place
+        // what the growth left.
+        frozen.assign(cities + 1, 0);
+        pushes.assign(cities + 1, 0);
+        GrowFromPotentials();
+        count.assign(cities + 1, 0);
+        for (int32_t land = 0; land < lands; ++land) {
+            if (owner[land] > 0) ++count[owner[land]];
+            if (cityOf[land]) ownDist[land] = 0;
+        }
+        FloodAll();
+        for (int round = 1; round <= kRepairRounds; ++round) {
+            AttachDetached();
+            const int balanced = Balance();
+            FloodAll();
+            const int detached = CountDetached();
+            if (balanced == 1 && detached < bestDetached) {
+                best = owner;
+                bestDetached = detached;
+            }
+            if (balanced != 1 || detached == 0) break;
+        }
+        if (FillFromFree()) {
+            FloodAll();
+            const int detached = CountDetached();
+            if (detached < bestDetached) {
+                best = owner;
+                bestDetached = detached;
+            }
+        }
     }
     owner.swap(best);
     report.detachedCells = bestDetached;
@@ -777,7 +947,11 @@ int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::ve
     }
     islands = mainCells < need;
     parts = islands ? 2 : 1;
-    mainShare = islands ? static_cast<int>(mainCells / cities) : quota - 1;
+    // With islands, each city takes at least its central part and its
+    // villages' cells on the main land (as much as an equal share allows);
+    // the rest may come from anywhere.
+    mainShare = islands ? std::min<int>(static_cast<int>(mainCells / cities), map.areaPerCity + map.villPerCity)
+                        : quota - 1;
     if (!Assign(error)) return 0;
     Repair();
     landNodeOut.swap(landNode);

@@ -15,10 +15,14 @@
 //    cells) leave pieces cut off. Cut-off cells join a touching area, and the
 //    one-cell imbalances travel along the cheapest chains of transfers
 //    between touching areas; no city cell moves, and no cell whose removal
-//    would split its area.
-// 3. Where the main land cannot hold every quota, every city first gets an
-//    equal share of it, so that no coastal city fills up with island cells
-//    and has no room left for its villages.
+//    would split its area. A city that no chain reaches pushes through a
+//    neighbour's neck; where that fails too, the areas are grown again from
+//    the optimum's prices along the check's steps only, and what no growth
+//    reaches (land behind a neck that the cities beyond cannot take) goes,
+//    cut off, to the nearest cities still short.
+// 3. Where the main land cannot hold every quota, every city first takes its
+//    central part and its villages' cells there, so that no coastal city
+//    fills up with island cells and has no room left for its villages.
 //
 // A computation reads the calculator's grid and connectivity and writes
 // nothing until WriteToMap.

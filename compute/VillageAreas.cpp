@@ -650,7 +650,8 @@ int CAreaCalculator::ImproveVillageAreas() {
     return 1;
 }
 
-int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData) {
+int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
+                                      VillageAreasFallback fallback) {
     ForgetImproveLists(*this);
     if (!CheckConnected()) {
         SetError(error, kNotConnected);
@@ -667,6 +668,13 @@ int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progr
     std::vector<int> radii(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
     for (int i = 1; i <= cityCount; ++i) {
         if (!work.CalcCity(i, &radii[i])) {
+            // The second method divides this city's area instead; the others
+            // keep their own computation.
+            if (fallback && fallback(*this, i)) {
+                radii[i] = -1;
+                if (progress) progress(userData, 90 * i / cityCount, 0);
+                continue;
+            }
             char text[80];
             std::snprintf(text, sizeof text, "Can't calculate village areas for city %d.", i);
             errorText = text;
@@ -675,6 +683,7 @@ int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progr
         }
         if (progress) progress(userData, 90 * i / cityCount, 0);
     }
-    for (int i = 1; i <= cityCount; ++i) work.Improve(i, radii[i]);
+    for (int i = 1; i <= cityCount; ++i)
+        if (radii[i] >= 0) work.Improve(i, radii[i]);
     return 1;
 }

@@ -288,7 +288,9 @@ TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
         }
         ++replaced;
         EXPECT_EQ(detached, outcome.balancedDetached);
-        if (outcome.growthOk) EXPECT_LT(detached, outcome.growthDetached);
+        if (outcome.growthOk) {
+            EXPECT_LT(detached, outcome.growthDetached);
+        }
         EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1);
     }
     EXPECT_GE(replaced, 2);
