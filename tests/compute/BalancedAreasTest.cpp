@@ -12,6 +12,7 @@
 #include "PipelineMaps.h"
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/VillageAreasCommand.h"
 
 namespace {
 
@@ -308,6 +309,53 @@ TEST(BalancedAreas, Refusals) {
     auto apart = Draw({"C...~~...C", "....~~...."}, 1, 1);
     EXPECT_EQ(Balanced(*apart, nullptr, &error), 0);
     EXPECT_EQ(error, "Cities on map are not connected.");
+}
+
+}  // namespace
+
+namespace {
+
+// The pipeline up to the village areas, as the editor's commands run it.
+bool CityAreasAndVillages(CGameMap& m, uint32_t seed) {
+    {
+        CAreaCalculator calc(&m);
+        SeedRandom(seed);
+        if (!RunCityAreasCommand(calc, nullptr, nullptr, nullptr)) return false;
+    }
+    CAreaCalculator calc(&m);
+    return calc.PlaceVillages(nullptr, nullptr, nullptr) == 1;
+}
+
+TEST(BalancedAreas, VillageAreasDivideWhatTheirComputationCannot) {
+    int rescued = 0, valid = 0, tried = 0;
+    for (uint32_t seed = 1; seed <= 20 && rescued == 0; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto plainMap = GenerateMap(60, 40, 24, seed);
+        auto commandMap = GenerateMap(60, 40, 24, seed);
+        if (!CityAreasAndVillages(*plainMap, seed) || !CityAreasAndVillages(*commandMap, seed)) continue;
+        ++tried;
+        int plain, command;
+        {
+            CAreaCalculator calc(plainMap.get());
+            plain = calc.CalcVillageAreas(nullptr, nullptr, nullptr);
+        }
+        {
+            CAreaCalculator calc(commandMap.get());
+            command = RunVillageAreasCommand(calc, nullptr, nullptr, nullptr);
+        }
+        ASSERT_EQ(command, 1);
+        // Where the computation works, its result stands unchanged.
+        if (plain) {
+            EXPECT_EQ(Owners(*plainMap), Owners(*commandMap));
+        }
+        rescued += !plain;
+        std::string report;
+        valid += commandMap->CheckValidity(&report);
+        EXPECT_NE(report.find("Rule 3. Village must own 10 cells.\r\nCheck Ok."), std::string::npos) << report;
+        EXPECT_NE(report.find("Rule 5. City must own 21 cells.\r\nCheck Ok."), std::string::npos) << report;
+    }
+    EXPECT_GE(rescued, 1);
+    EXPECT_EQ(valid, tried);
 }
 
 }  // namespace
