@@ -710,15 +710,16 @@ int Balancer::Balance() {
             dist[0] = 0;
             heap.emplace(0, 0);
         }
-        int target = -1;
+        std::vector<int32_t> takers;  // in the order of their chains' costs
         while (!heap.empty()) {
             auto [d, v] = heap.top();
             heap.pop();
             if (d != dist[v]) continue;
             const bool taker = deficits ? (v > 0 && count[v] < quota) : v == 0;
             if (taker) {
-                target = v;
-                break;
+                takers.push_back(v);
+                if (!deficits) break;
+                continue;
             }
             if (v == 0 && !deficits) continue;
             for (auto& [to, e] : edges[v]) {
@@ -730,6 +731,7 @@ int Balancer::Balance() {
                 }
             }
         }
+        const int target = takers.empty() ? -1 : takers[0];
         if (target < 0) {
             // No chain reaches these cities: every cell around them would
             // split its own area. Such a city first pushes through a
@@ -749,22 +751,35 @@ int Balancer::Balance() {
                 if (count[c] < quota && dist[c] >= kInfinite && !frozen[c]) stuck.push_back(c);
             return 0;
         }
+        // Every chain whose cities no cheaper chain of this search touched;
+        // the others wait for the next search.
+        std::vector<uint8_t> used(graph, 0);
         std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
-        // Suppliers start at 0 and are never relaxed: the walk back ends at one.
-        for (int v = target; pred[v] >= 0; v = pred[v]) chain.emplace_back(predLand[v], v);
-        std::reverse(chain.begin(), chain.end());
         int moved = 0;
-        for (auto [land, to] : chain) {
-            const int from = owner[land];
-            // Re-check against what the earlier transfers of the chain did.
-            if (from > 0 && !Removable(land)) break;
-            if (to > 0) {
-                bool touches = false;
-                ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && conn[n]; });
-                if (!touches) break;
+        for (int32_t t : takers) {
+            chain.clear();
+            bool free = true;
+            // Suppliers start at 0 and are never relaxed: the walk back ends at one.
+            for (int v = t; v >= 0; v = pred[v]) {
+                if (v > 0 && used[v]) free = false;
+                if (pred[v] >= 0) chain.emplace_back(predLand[v], v);
             }
-            Move(land, to);
-            ++moved;
+            if (!free) continue;
+            for (int v = t; v >= 0; v = pred[v])
+                if (v > 0) used[v] = 1;
+            std::reverse(chain.begin(), chain.end());
+            for (auto [land, to] : chain) {
+                const int from = owner[land];
+                // Re-check against what the earlier transfers did.
+                if (from > 0 && !Removable(land)) break;
+                if (to > 0) {
+                    bool touches = false;
+                    ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && conn[n]; });
+                    if (!touches) break;
+                }
+                Move(land, to);
+                ++moved;
+            }
         }
         if (!moved) return 0;
     }
