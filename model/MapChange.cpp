@@ -290,8 +290,14 @@ CMapChange CMapChange::Record(CMapBaseline& baseline, const CGameMap& map, int s
 }
 
 bool CMapChange::Empty() const {
+    // Where the selection and the last edit are is no change of its own.
+    MapHeader before = headers[0];
+    before.lastEditX = headers[1].lastEditX;
+    before.lastEditY = headers[1].lastEditY;
+    before.selectedX = headers[1].selectedX;
+    before.selectedY = headers[1].selectedY;
     return !geometry && patches[0].Empty() && cityChanges.empty() && villageChanges.empty() &&
-           headers[0] == headers[1] && tableSizes[0][0] == tableSizes[1][0] &&
+           before == headers[1] && tableSizes[0][0] == tableSizes[1][0] &&
            tableSizes[0][1] == tableSizes[1][1];
 }
 

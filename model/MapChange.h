@@ -93,6 +93,7 @@ public:
     static CMapChange Record(CMapBaseline& baseline, const CGameMap& map, int shiftColumns = 0,
                              int shiftRows = 0);
 
+    // Nothing but the selection or the last edit's place moved.
     bool Empty() const;
     // Takes the map (and the baseline with it) back to before the change,
     // or forward to after it.
