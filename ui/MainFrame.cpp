@@ -628,6 +628,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (app)
+        app->OnCleanClose();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
