@@ -177,34 +177,47 @@ void CCellPatch::AddValue(uint32_t index, const MapCell& reference, const MapCel
 }
 
 void CCellPatch::Finish() {
-    runs.shrink_to_fit();
+    runCount = runs.size();
     valueCount = values.size();
-    const size_t bytes = values.size() * sizeof(int32_t);
-    if (bytes > kPackAbove) {
-        uLongf size = compressBound(static_cast<uLong>(bytes));
+    const size_t runBytes = runs.size() * sizeof(Run);
+    const size_t valueBytes = values.size() * sizeof(int32_t);
+    if (runBytes + valueBytes > kPackAbove) {
+        std::vector<unsigned char> raw(runBytes + valueBytes);
+        if (runBytes) std::memcpy(raw.data(), runs.data(), runBytes);
+        if (valueBytes) std::memcpy(raw.data() + runBytes, values.data(), valueBytes);
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
         std::vector<unsigned char> out(size);
-        if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(values.data()),
-                      static_cast<uLong>(bytes), 1) == Z_OK &&
-            size < bytes) {
+        if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1) == Z_OK &&
+            size < raw.size()) {
             out.resize(size);
             out.shrink_to_fit();
             packed = std::move(out);
+            runs = std::vector<Run>();
             values = std::vector<int32_t>();
             return;
         }
     }
+    runs.shrink_to_fit();
     values.shrink_to_fit();
 }
 
-std::vector<int32_t> CCellPatch::Values() const {
-    if (packed.empty()) return values;
-    std::vector<int32_t> out(valueCount);
-    uLongf size = static_cast<uLongf>(valueCount * sizeof(int32_t));
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, packed.data(),
-                   static_cast<uLong>(packed.size())) != Z_OK ||
-        size != valueCount * sizeof(int32_t))
+void CCellPatch::Unpack(std::vector<Run>& outRuns, std::vector<int32_t>& outValues) const {
+    if (packed.empty()) {
+        outRuns = runs;
+        outValues = values;
+        return;
+    }
+    const size_t runBytes = runCount * sizeof(Run);
+    const size_t valueBytes = valueCount * sizeof(int32_t);
+    std::vector<unsigned char> raw(runBytes + valueBytes);
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+        size != raw.size())
         throw std::runtime_error("damaged undo record");
-    return out;
+    outRuns.resize(runCount);
+    outValues.resize(valueCount);
+    if (runBytes) std::memcpy(outRuns.data(), raw.data(), runBytes);
+    if (valueBytes) std::memcpy(outValues.data(), raw.data() + runBytes, valueBytes);
 }
 
 size_t CCellPatch::Bytes() const {
@@ -212,11 +225,13 @@ size_t CCellPatch::Bytes() const {
 }
 
 void CCellPatch::Apply(std::vector<std::vector<MapCell>>& grid, int rows, int pick) const {
-    if (runs.empty() || rows <= 0) return;
-    const std::vector<int32_t> all = Values();
+    if (Empty() || rows <= 0) return;
+    std::vector<Run> allRuns;
+    std::vector<int32_t> all;
+    Unpack(allRuns, all);
     const int offset = perField == 2 ? pick : 0;
     size_t k = 0;
-    for (const Run& run : runs) {
+    for (const Run& run : allRuns) {
         for (uint32_t j = 0; j < run.count; ++j) {
             const uint32_t index = run.start + j;
             MapCell& cell = grid[index / rows][index % rows];

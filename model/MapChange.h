@@ -60,7 +60,7 @@ public:
         uint8_t fields;
     };
 
-    bool Empty() const { return runs.empty(); }
+    bool Empty() const { return runCount == 0 && runs.empty(); }
     size_t Bytes() const;
 
     // Builds from an in-place comparison: each changed field keeps its value
@@ -76,12 +76,14 @@ public:
 
 private:
     void Push(uint32_t index, uint8_t fields);
-    std::vector<int32_t> Values() const;
+    // The runs and values, unpacked when they were deflated.
+    void Unpack(std::vector<Run>& runs, std::vector<int32_t>& values) const;
 
     int perField = 2;
-    std::vector<Run> runs;
-    std::vector<int32_t> values;      // while building, and when small
-    std::vector<unsigned char> packed;  // deflated values
+    std::vector<Run> runs;              // while building, and when small
+    std::vector<int32_t> values;
+    std::vector<unsigned char> packed;  // deflated runs, then values
+    size_t runCount = 0;
     size_t valueCount = 0;
 };
 
