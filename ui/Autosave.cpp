@@ -107,9 +107,11 @@ bool CAutosave::WriteNow() {
     std::unique_ptr<CGameMap> copy = Clone(*map);
     CQuietSink quiet;
     IMessageSink* previous = SetMessageSink(&quiet);
-    const int valid = copy->CheckValidity(nullptr);
-    // Written as every save is: beside the target, renamed over it.
-    const bool written = copy->SaveToFile(CopyPath().toStdString(), valid ? 0 : 1) != 0;
+    // Written as every save is: beside the target, renamed over it. After
+    // the renumbering that writing does, the entries in use are the first
+    // ones, so both ways of writing give the same file; the one that needs
+    // no validity check (a quarter of a second on large maps) is used.
+    const bool written = copy->SaveToFile(CopyPath().toStdString(), 1) != 0;
     SetMessageSink(previous);
     if (!written)
         return HasCopy();

@@ -365,10 +365,11 @@ void CMainFrame::OnProperties() {
         document->SetModifiedFlag(true);
     }
     if (cities != map->maxCities || left != 0 || right != 0 || top != 0 || bottom != 0) {
-        map->Resize(cities, villages, left, right, top, bottom);
+        const bool resized = map->Resize(cities, villages, left, right, top, bottom) != 0;
         document->SetModifiedFlag(true);
         // The kept cells moved by the columns and rows added west and north.
-        document->CommitStep(QStringLiteral("Change Map Properties"), left, top);
+        document->CommitStep(QStringLiteral("Change Map Properties"), resized ? left : 0,
+                             resized ? top : 0);
         document->UpdateAllViews(nullptr, kHintReinit);
     } else {
         document->CommitStep(QStringLiteral("Change Map Properties"));
