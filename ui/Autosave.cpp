@@ -151,6 +151,19 @@ void CAutosave::Discard(const QString& infoPath) {
 QList<CAutosave::LeftBehind> CAutosave::Find(const QString& dir) {
     QList<LeftBehind> found;
     const QDir folder(dir);
+    // A copy whose editor ended before describing it cannot be offered.
+    for (const QFileInfo& entry :
+         folder.entryInfoList({QStringLiteral("session-*.qv2")}, QDir::Files)) {
+        const QString base = entry.absoluteFilePath().chopped(4);
+        if (QFileInfo::exists(InfoOf(base)))
+            continue;
+        QLockFile owner(LockOf(base));
+        owner.setStaleLockTime(0);
+        if (owner.tryLock(0)) {
+            owner.unlock();
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
     for (const QFileInfo& entry :
          folder.entryInfoList({QStringLiteral("session-*.ini")}, QDir::Files)) {
         const QString base = BaseOf(entry.absoluteFilePath());

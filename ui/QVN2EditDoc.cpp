@@ -206,7 +206,9 @@ int CQVN2EditDoc::OnOpenDocument(const QString& path) {
 }
 
 int CQVN2EditDoc::OnSaveDocument(const QString& path) {
-    if (!map)
+    // Not in the middle of a stroke (a key pressed while painting): the file
+    // would hold half a step.
+    if (!map || stepDepth > 0)
         return 0;
     const int valid = map->CheckValidity(nullptr);
     if (!valid &&
