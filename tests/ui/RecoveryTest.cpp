@@ -4,7 +4,12 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <QStandardPaths>
+
+#include <csignal>
 #include <cstdio>
+
+#include <signal.h>
 
 #include "tests/ui/MainFixture.h"
 #include "ui/Autosave.h"
@@ -105,7 +110,7 @@ TEST(RecoveryChild, DISABLED_WorksUntilKilled) {
     ASSERT_TRUE(editor.app.Autosave()->HasCopy());
     // Work after the copy is lost with the kill.
     editor.app.Autosave()->SetInterval(3600 * 1000);
-    std::printf("%s\n", kWritten);
+    std::printf("%s %lld\n", kWritten, static_cast<long long>(QCoreApplication::applicationPid()));
     std::fflush(stdout);
     editor.Doc()->SetBrushCode(kLand);
     editor.Doc()->ApplyToolAt(-10, 3);
@@ -115,13 +120,25 @@ TEST(RecoveryChild, DISABLED_WorksUntilKilled) {
 TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The editor runs on a display of its own where there is one to start,
+    // else on the offscreen platform.
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kDirVariable), dir.path());
+    QStringList arguments{QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=RecoveryChild.DISABLED_WorksUntilKilled"),
+                          QStringLiteral("--gtest_also_run_disabled_tests")};
+    QString program = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (program.isEmpty()) {
+        program = arguments.takeFirst();
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 1280x1024x24")} +
+                    arguments;
+    }
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecoveryChild.DISABLED_WorksUntilKilled"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.start(program, arguments);
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     QElapsedTimer clock;
@@ -132,9 +149,12 @@ TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
         output += child.readAllStandardOutput();
     }
     ASSERT_TRUE(output.contains(kWritten)) << output.toStdString();
-    child.kill();
-    child.waitForFinished();
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // Killed in the middle of its work, without a chance to tidy up.
+    const QList<QByteArray> words = output.mid(output.indexOf(kWritten)).split('\n').value(0).split(' ');
+    const qint64 pid = words.last().toLongLong();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    EXPECT_TRUE(child.waitForFinished(30000));
 
     // What the killed editor had when it wrote its copy.
     CGameMap expected(60, 40, -30, -20, 24, 72, 3, 21, 10);
