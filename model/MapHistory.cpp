@@ -1,10 +1,27 @@
 #include "model/MapHistory.h"
 
+#include <new>
+
 void CMapHistory::Reset(const CGameMap& map, bool clean) {
-    baseline.Take(map);
     steps.clear();
     position = 0;
     cleanAt = clean ? 0 : -1;
+    enabled = true;
+    try {
+        baseline.Take(map);
+    } catch (const std::bad_alloc&) {
+        Disable();
+    }
+}
+
+void CMapHistory::Disable() {
+    // A map too large for a second copy is edited without undo rather than
+    // not at all.
+    enabled = false;
+    steps = std::vector<Step>();
+    position = 0;
+    cleanAt = -1;
+    baseline = CMapBaseline();
 }
 
 void CMapHistory::DropRedo() {
@@ -14,7 +31,14 @@ void CMapHistory::DropRedo() {
 
 bool CMapHistory::Commit(const CGameMap& map, const std::string& name, int shiftColumns,
                          int shiftRows) {
-    CMapChange change = CMapChange::Record(baseline, map, shiftColumns, shiftRows);
+    if (!enabled) return false;
+    CMapChange change;
+    try {
+        change = CMapChange::Record(baseline, map, shiftColumns, shiftRows);
+    } catch (const std::bad_alloc&) {
+        Disable();
+        return false;
+    }
     if (change.Empty()) return false;
     DropRedo();
     Step step;
@@ -32,7 +56,14 @@ bool CMapHistory::Commit(const CGameMap& map, const std::string& name, int shift
 }
 
 void CMapHistory::Amend(const CGameMap& map) {
-    CMapChange change = CMapChange::Record(baseline, map);
+    if (!enabled) return;
+    CMapChange change;
+    try {
+        change = CMapChange::Record(baseline, map);
+    } catch (const std::bad_alloc&) {
+        Disable();
+        return;
+    }
     if (change.Empty()) return;
     DropRedo();
     if (position > 0) steps[position - 1].parts.push_back(std::move(change));

@@ -15,8 +15,10 @@ public:
     explicit CMapHistory(size_t limit = kDefaultLimit) : limit(limit < 1 ? 1 : limit) {}
 
     // Forgets every step; the map as it is now is the start. clean: the map
-    // equals its file.
+    // equals its file. Without the memory for the baseline copy the history
+    // stays off (no steps) until the next reset.
     void Reset(const CGameMap& map, bool clean);
+    bool Enabled() const { return enabled; }
 
     // Records what changed since the last step as a step named `name`
     // (the steps that were undone are dropped). False when nothing changed.
@@ -54,10 +56,12 @@ private:
         std::vector<CMapChange> parts;
     };
     void DropRedo();
+    void Disable();
 
     size_t limit;
     CMapBaseline baseline;
     std::vector<Step> steps;
     size_t position = 0;
     long cleanAt = 0;  // the position whose map equals the file; -1 none
+    bool enabled = true;
 };
