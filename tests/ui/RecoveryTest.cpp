@@ -120,41 +120,52 @@ TEST(RecoveryChild, DISABLED_WorksUntilKilled) {
 TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The editor runs on a display of its own where there is one to start,
+    // The editor runs on a display of its own where one can be started,
     // else on the offscreen platform.
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kDirVariable), dir.path());
-    QStringList arguments{QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=RecoveryChild.DISABLED_WorksUntilKilled"),
-                          QStringLiteral("--gtest_also_run_disabled_tests")};
-    QString program = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (program.isEmpty()) {
-        program = arguments.takeFirst();
-    } else {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                QStringLiteral("-screen 0 1280x1024x24")} +
-                    arguments;
-    }
-    child.setProcessEnvironment(environment);
-    child.start(program, arguments);
-    ASSERT_TRUE(child.waitForStarted());
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (!output.contains(kWritten) && clock.elapsed() < 30000 &&
-           child.state() == QProcess::Running) {
-        child.waitForReadyRead(100);
-        output += child.readAllStandardOutput();
+    for (const bool onXvfb : {true, false}) {
+        if (onXvfb && xvfb.isEmpty())
+            continue;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kDirVariable), dir.path());
+        QString program = QCoreApplication::applicationFilePath();
+        QStringList arguments{QStringLiteral("--gtest_filter=RecoveryChild.DISABLED_WorksUntilKilled"),
+                              QStringLiteral("--gtest_also_run_disabled_tests")};
+        if (onXvfb) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                    QStringLiteral("-screen 0 1280x1024x24"), program} +
+                        arguments;
+            program = xvfb;
+        }
+        child.setProcessEnvironment(environment);
+        child.start(program, arguments);
+        ASSERT_TRUE(child.waitForStarted());
+        output.clear();
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains(kWritten) && clock.elapsed() < 30000 &&
+               child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        if (!output.contains(kWritten)) {
+            child.kill();
+            child.waitForFinished();
+            continue;  // no display to be had: the offscreen platform next
+        }
+        // Killed in the middle of its work, without a chance to tidy up.
+        const QList<QByteArray> words =
+            output.mid(output.indexOf(kWritten)).split('\n').value(0).split(' ');
+        const qint64 pid = words.last().toLongLong();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        EXPECT_TRUE(child.waitForFinished(30000));
+        break;
     }
     ASSERT_TRUE(output.contains(kWritten)) << output.toStdString();
-    // Killed in the middle of its work, without a chance to tidy up.
-    const QList<QByteArray> words = output.mid(output.indexOf(kWritten)).split('\n').value(0).split(' ');
-    const qint64 pid = words.last().toLongLong();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    EXPECT_TRUE(child.waitForFinished(30000));
 
     // What the killed editor had when it wrote its copy.
     CGameMap expected(60, 40, -30, -20, 24, 72, 3, 21, 10);
