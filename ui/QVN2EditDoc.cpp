@@ -340,7 +340,8 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
     case 1: {
         SetModifiedFlag(true);
         const int result = map->SetCellCode(x, y, brushCode);
-        if (politicalView)
+        // A stroke recolours once for all the cells of a mouse move.
+        if (politicalView && stepDepth == 0)
             map->ColourCities();
         CommitStep(PaintStepName(brushCode));
         return result;

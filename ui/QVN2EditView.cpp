@@ -291,6 +291,8 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
         stroking = true;
         strokeCell = QPoint(x, y);
         strokeBrush = document->GetBrushCode();
+        if (document->IsPoliticalView())
+            map->ColourCities();
     }
     RefreshStatusBar();
     document->UpdateAllViews(nullptr, kHintRedraw);
@@ -310,13 +312,20 @@ void CQVN2EditView::ContinueStroke(const QPoint& point) {
     const QPoint to(x, y);
     if (to == strokeCell)
         return;
+    // The political view recolours and redraws its mini-map whole: once
+    // for the move. The physical one redraws around each painted cell.
+    const bool political = document->IsPoliticalView();
     for (const QPoint& cell : CellLine(strokeCell, to)) {
         // The ring and the cells beyond refuse quietly while the stroke
         // passes over them.
         if (!map->IsInside(cell.x(), cell.y()))
             continue;
         document->ApplyToolAt(cell.x(), cell.y());
-        // The mini-map follows the last edited cell.
+        if (!political)
+            document->UpdateAllViews(this, kHintRedraw);
+    }
+    if (political) {
+        map->ColourCities();
         document->UpdateAllViews(this, kHintRedraw);
     }
     strokeCell = to;
