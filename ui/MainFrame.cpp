@@ -114,6 +114,7 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     connect(document, &CQVN2EditDoc::titleChanged, this, &CMainFrame::UpdateCaption);
     connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] { UpdateCommandUI(false); });
     connect(document, &CQVN2EditDoc::viewsUpdated, this, [this] { UpdateCommandUI(false); });
+    connect(document, &CQVN2EditDoc::historyChanged, this, [this] { UpdateCommandUI(false); });
     if (app)
         connect(app, &CMapEditorApp::recentFilesChanged, this, &CMainFrame::RebuildRecentFiles);
     RebuildRecentFiles();
@@ -218,10 +219,11 @@ void CMainFrame::CreateMenus() {
     connect(a, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    // No editing command has a handler: undo and the clipboard stay disabled.
+    // The clipboard commands have no handler and stay disabled.
     a = AddCommand(edit, ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"),
                    QStringLiteral("Undo the last action\nUndo"), nullptr);
     a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    CreateUndoCommands(edit, a);
     edit->addSeparator();
     a = AddCommand(edit, ID_EDIT_CUT, QStringLiteral("Cu&t\tCtrl+X"),
                    QStringLiteral("Cut the selection and put it on the Clipboard\nCut"), nullptr);
@@ -514,6 +516,7 @@ void CMainFrame::UpdateCommandUI(bool mapChecks) {
     enable(ID_POLITICAL_VIEW, free);
     check(ID_VISOR, document->GetVisor() != 0);
     check(ID_LINES, document->GetLines() != 0);
+    UpdateUndoCommands(free);
 }
 
 bool CMainFrame::Allowed(int id) {
@@ -611,6 +614,7 @@ void CMainFrame::OnRemoveAllAreas() {
         return;
     document->GetMap()->RemoveAllAreas();
     document->SetModifiedFlag(true);
+    document->CommitStep(QStringLiteral("Remove All Areas"));
     document->UpdateAllViews(nullptr, kHintReinit);
 }
 
@@ -624,6 +628,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    if (app)
+        app->OnCleanClose();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -34,6 +34,7 @@ enum CommandId {
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     ID_WINDOW_SPLIT = 57653,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
@@ -122,6 +123,8 @@ public:
     void OnVisor();
     void OnLines();
     void OnWindowSplit();
+    void OnEditUndo();
+    void OnEditRedo();
     void OnNextPane(int step);
 
     // Status bar pane indices.
@@ -148,6 +151,10 @@ private:
     bool Allowed(int id);
     void Goto(int type);
     void RunComputation(int id);
+    // Undo and redo (MainFrameUndo.cpp).
+    void CreateUndoCommands(QMenu* edit, QAction* undo);
+    void UpdateUndoCommands(bool free);
+    void AfterHistoryMove(int outcome);
 
     CMapEditorApp* app;
     CQVN2EditDoc* document;

@@ -271,6 +271,10 @@ void CMainFrame::RunComputation(int id) {
         bars.lower->setValue(100);
     }
     document->SetBusy(false);
+    // Whatever the run wrote, all of it or a part, is one step.
+    document->CommitStep(id == ID_CITY_AREAS       ? QStringLiteral("Calculate City Areas")
+                         : id == ID_PLACE_VILLAGES ? QStringLiteral("Place Villages")
+                                                   : QStringLiteral("Calculate Village Areas"));
 
     if (ok) {
         MessageBox(QString::fromLatin1(texts.success), QString::fromLatin1(texts.successCaption));
@@ -361,8 +365,13 @@ void CMainFrame::OnProperties() {
         document->SetModifiedFlag(true);
     }
     if (cities != map->maxCities || left != 0 || right != 0 || top != 0 || bottom != 0) {
-        map->Resize(cities, villages, left, right, top, bottom);
+        const bool resized = map->Resize(cities, villages, left, right, top, bottom) != 0;
         document->SetModifiedFlag(true);
+        // The kept cells moved by the columns and rows added west and north.
+        document->CommitStep(QStringLiteral("Change Map Properties"), resized ? left : 0,
+                             resized ? top : 0);
         document->UpdateAllViews(nullptr, kHintReinit);
+    } else {
+        document->CommitStep(QStringLiteral("Change Map Properties"));
     }
 }

@@ -9,10 +9,17 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdint>
 
+#include "files/MapFile.h"
 #include "generate/Random.h"
+#include "model/GameMap.h"
+#include "ui/Autosave.h"
+#include "ui/Settings.h"
+#include "ui/dialogs/RecoveryDlg.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
@@ -27,11 +34,20 @@ int StartupSeed(int hours, int minutes, int seconds) {
                                 65536u);
 }
 
-CMapEditorApp::CMapEditorApp(QSettings* settings)
-    : recentFiles(std::make_unique<CRecentFileList>(settings)) {}
+CMapEditorApp::CMapEditorApp(QSettings* given, const QString& recovery)
+    : ownSettings(given ? nullptr
+                        : std::make_unique<QSettings>(QString::fromLatin1(kSettingsName),
+                                                      QString::fromLatin1(kSettingsName))),
+      settings(given ? given : ownSettings.get()),
+      recoveryDir(recovery.isEmpty()
+                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                            QStringLiteral("/recovery")
+                      : recovery),
+      recentFiles(std::make_unique<CRecentFileList>(settings)) {}
 
 CMapEditorApp::~CMapEditorApp() {
     // The frame's views talk to the document while they go.
+    autosave.reset();
     mainFrame.reset();
     document.reset();
 }
@@ -46,6 +62,11 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
 
     document = std::make_unique<CQVN2EditDoc>(this);
     mainFrame = std::make_unique<CMainFrame>(this, document.get());
+    RestoreViewSettings(*settings, *mainFrame, *document);
+    const bool placed = RestoreWindowSettings(*settings, *mainFrame);
+    autosave = std::make_unique<CAutosave>(document.get(), recoveryDir);
+    autosave->SetInterval(static_cast<int>(AutosaveMinutes(*settings) * 60000));
+    const bool recovered = OfferRecovery();
 
     // The first argument that is not an option names a map to open.
     QString file;
@@ -54,15 +75,18 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
             file = argument;
             break;
         }
-    bool opened = false;
-    if (!file.isEmpty())
+    bool opened = recovered;
+    if (!opened && !file.isEmpty())
         opened = OpenDocumentFile(file) != 0;
     // Without a map the editor has nothing to show: a file that cannot be
     // read leaves the default map (its reader has said why).
     if (!opened && !OnFileNew())
         return false;
 
-    if (show) {
+    if (show && placed) {
+        mainFrame->show();
+        mainFrame->raise();
+    } else if (show) {
         // Without a window manager "maximised" means nothing: fill the screen.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             mainFrame->setGeometry(screen->availableGeometry());
@@ -190,6 +214,62 @@ void CMapEditorApp::OnOpenRecentFile(int index) {
         recentFiles->Remove(index);
         emit recentFilesChanged();
     }
+}
+
+bool CMapEditorApp::OfferRecovery() {
+    for (const CAutosave::LeftBehind& copy : CAutosave::Find(recoveryDir)) {
+        const QFileInfo saved(copy.mapPath);
+        // A map saved after its copy was written holds the newer work.
+        if (!copy.mapPath.isEmpty() && saved.exists() &&
+            saved.lastModified() >= copy.written) {
+            CAutosave::Discard(copy.info);
+            continue;
+        }
+        const QString title = copy.title.isEmpty() ? QStringLiteral("Untitled") : copy.title;
+        CRecoveryDlg dialog(mainFrame.get(), title,
+                            QLocale().toString(copy.written.toLocalTime(), QLocale::ShortFormat),
+                            saved.exists() ? copy.mapPath : QString());
+        dialog.DoModal();
+        switch (dialog.Result()) {
+        case CRecoveryDlg::kRestore: {
+            // Modified first, so that undo never calls the restored map clean.
+            document->SetModifiedFlag(true);
+            if (!document->OnOpenDocument(copy.copy)) {
+                document->SetModifiedFlag(false);
+                continue;  // its reader has said why; the copy stays
+            }
+            if (copy.mapPath.isEmpty()) {
+                document->SetTitle(title);
+            } else {
+                document->SetPathName(copy.mapPath, false);
+            }
+            document->InitialUpdateAllViews();
+            if (!copy.title.isEmpty())
+                document->SetTitle(copy.title);
+            // Kept until this editor has written its own copy.
+            autosave->Adopt(copy.info);
+            return true;
+        }
+        case CRecoveryDlg::kOpenSaved:
+            CAutosave::Discard(copy.info);
+            if (OpenDocumentFile(copy.mapPath))
+                return true;
+            continue;
+        case CRecoveryDlg::kDiscard:
+            CAutosave::Discard(copy.info);
+            continue;
+        case CRecoveryDlg::kLater:
+            continue;
+        }
+    }
+    return false;
+}
+
+void CMapEditorApp::OnCleanClose() {
+    if (mainFrame && document)
+        SaveEditorSettings(*settings, *mainFrame, *document);
+    if (autosave)
+        autosave->Remove();
 }
 
 void CMapEditorApp::AddToRecentFileList(const QString& path) {

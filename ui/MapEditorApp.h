@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CAutosave;
 class CMainFrame;
 class CQVN2EditDoc;
 class CRecentFileList;
@@ -18,9 +19,10 @@ class QSettings;
 class CMapEditorApp : public QObject {
     Q_OBJECT
 public:
-    // settings: where the recent-file list lives (not owned); null for the
-    // editor's own settings.
-    explicit CMapEditorApp(QSettings* settings = nullptr);
+    // settings: where the recent files and the remembered options live (not
+    // owned); null for the editor's own settings. recoveryDir: where the
+    // recovery copies go; empty for the user's application-data folder.
+    explicit CMapEditorApp(QSettings* settings = nullptr, const QString& recoveryDir = QString());
     ~CMapEditorApp() override;
 
     // Start-up: seeds the random numbers, creates the document and the main
@@ -42,6 +44,12 @@ public:
     void OnOpenRecentFile(int index);
 
     void AddToRecentFileList(const QString& path);
+    // The window closed after every question was answered: the options are
+    // remembered and the recovery copy goes.
+    void OnCleanClose();
+    CAutosave* Autosave() const { return autosave.get(); }
+    QSettings& Settings() { return *settings; }
+    const QString& RecoveryDir() const { return recoveryDir; }
     CRecentFileList& RecentFiles() { return *recentFiles; }
 
     CQVN2EditDoc* Document() const { return document.get(); }
@@ -59,6 +67,14 @@ signals:
     void recentFilesChanged();
 
 private:
+    // Offers the recovery copies that editors which did not close left
+    // behind; true when one of them (or its saved map) was opened.
+    bool OfferRecovery();
+
+    std::unique_ptr<QSettings> ownSettings;
+    QSettings* settings;
+    QString recoveryDir;
+    std::unique_ptr<CAutosave> autosave;
     std::unique_ptr<CRecentFileList> recentFiles;
     std::unique_ptr<CQVN2EditDoc> document;
     std::unique_ptr<CMainFrame> mainFrame;

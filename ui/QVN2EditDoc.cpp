@@ -8,6 +8,7 @@
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
+#include "model/MapHistory.h"
 #include "render/TileSet.h"
 #include "generate/LandGenerator.h"
 #include "ui/MapEditorApp.h"
@@ -16,11 +17,17 @@
 #include "ui/framework/Prompter.h"
 
 CQVN2EditDoc::CQVN2EditDoc(CMapEditorApp* application)
-    : app(application), tileSet(std::make_unique<CTileSet>()) {}
+    : app(application),
+      tileSet(std::make_unique<CTileSet>()),
+      history(std::make_unique<CMapHistory>()) {}
 
 CQVN2EditDoc::~CQVN2EditDoc() = default;
 
 void CQVN2EditDoc::SetModifiedFlag(bool on) {
+    // A map marked unmodified equals its file: undo comes back to "clean"
+    // at this step.
+    if (!on)
+        history->MarkClean();
     if (modified == on)
         return;
     modified = on;
@@ -66,6 +73,54 @@ void CQVN2EditDoc::InitialUpdateAllViews() {
 
 void CQVN2EditDoc::ReplaceMap(std::unique_ptr<CGameMap> newMap) {
     map = std::move(newMap);
+    ResetHistory();
+}
+
+void CQVN2EditDoc::ResetHistory() {
+    stepDepth = 0;
+    if (map)
+        history->Reset(*map, !modified);
+    emit historyChanged();
+}
+
+void CQVN2EditDoc::EndStep(const QString& name, int shiftColumns, int shiftRows) {
+    if (stepDepth > 0 && --stepDepth > 0)
+        return;
+    if (!map || !history->Commit(*map, name.toStdString(), shiftColumns, shiftRows))
+        return;
+    SetModifiedFlag(true);
+    emit historyChanged();
+}
+
+void CQVN2EditDoc::CommitStep(const QString& name, int shiftColumns, int shiftRows) {
+    BeginStep();
+    EndStep(name, shiftColumns, shiftRows);
+}
+
+int CQVN2EditDoc::Undo() {
+    if (!map || busy || stepDepth > 0 || !history->CanUndo())
+        return 0;
+    const std::string oldName = map->name;
+    return AfterHistoryMove(history->Undo(*map), oldName);
+}
+
+int CQVN2EditDoc::Redo() {
+    if (!map || busy || stepDepth > 0 || !history->CanRedo())
+        return 0;
+    const std::string oldName = map->name;
+    return AfterHistoryMove(history->Redo(*map), oldName);
+}
+
+int CQVN2EditDoc::AfterHistoryMove(int outcome, const std::string& oldName) {
+    if (outcome == CMapHistory::kNothing)
+        return 0;
+    SetModifiedFlag(!history->IsClean());
+    if (politicalView)
+        map->ColourCities();
+    if (map->name != oldName && map->hasName && !map->name.empty())
+        SetTitle(QString::fromStdString(map->name));
+    emit historyChanged();
+    return outcome == CMapHistory::kDoneNewGeometry ? 2 : 1;
 }
 
 // ---- File operations --------------------------------------------------------
@@ -118,6 +173,7 @@ int CQVN2EditDoc::OnNewDocument() {
     }
     imported = 0;
     ResetEditState();
+    ResetHistory();
     UpdateAllViews(nullptr, kHintReinit);
     return 1;
 }
@@ -144,19 +200,27 @@ int CQVN2EditDoc::OnOpenDocument(const QString& path) {
     map = std::move(opened);
     imported = fromOldFormat ? 1 : 0;
     ResetEditState();
+    ResetHistory();
     UpdateAllViews(nullptr, kHintReinit);
     return 1;
 }
 
 int CQVN2EditDoc::OnSaveDocument(const QString& path) {
-    if (!map)
+    // Not in the middle of a stroke (a key pressed while painting): the file
+    // would hold half a step.
+    if (!map || stepDepth > 0)
         return 0;
     const int valid = map->CheckValidity(nullptr);
     if (!valid &&
         Question(QStringLiteral("Map is invalid. \nDo you wish to save invalid map ?"), QString(),
                  MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes)
         return 0;
-    if (!map->SaveToFile(path.toStdString(), valid ? 0 : 1)) {
+    const int saved = map->SaveToFile(path.toStdString(), valid ? 0 : 1);
+    // Saving renumbers the cities and villages; that belongs to the last
+    // step, so that undoing it still finds the numbers it knew.
+    history->Amend(*map);
+    emit historyChanged();
+    if (!saved) {
         MessageBox(QStringLiteral("Error save map"));
         return 0;
     }
@@ -229,6 +293,46 @@ int CQVN2EditDoc::SaveModified() {
 
 // ---- Editing ------------------------------------------------------------------
 
+QString PaintStepName(int code) {
+    switch (TerrainClass(code)) {
+    case kNoLand:
+        return QStringLiteral("Paint No Land");
+    case kLand:
+        return code == kCity      ? QStringLiteral("Place City")
+               : code == kVillage ? QStringLiteral("Place Village")
+                                  : QStringLiteral("Paint Land");
+    case kDesert:
+        return QStringLiteral("Paint Desert");
+    case kSwamp:
+        return QStringLiteral("Paint Swamp");
+    case kForest:
+        return QStringLiteral("Paint Forest");
+    case kSea:
+        return QStringLiteral("Paint Sea");
+    default:
+        return QStringLiteral("Paint Mountain");
+    }
+}
+
+QString ToolStepName(int kind) {
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Place Mountain Single");
+    case 2:
+        return QStringLiteral("Place Mountain 2x2");
+    case 3:
+        return QStringLiteral("Place Mountain 3x2");
+    case 4:
+        return QStringLiteral("Place Mountain 2x3");
+    case 5:
+        return QStringLiteral("Place Mountain 3x3");
+    case 6:
+        return QStringLiteral("Toggle Pass");
+    default:
+        return QStringLiteral("Edit");
+    }
+}
+
 int CQVN2EditDoc::ApplyToolAt(int x, int y) {
     if (!map || busy)
         return 0;
@@ -236,15 +340,20 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
     case 1: {
         SetModifiedFlag(true);
         const int result = map->SetCellCode(x, y, brushCode);
-        if (politicalView)
+        // A stroke recolours once for all the cells of a mouse move.
+        if (politicalView && stepDepth == 0)
             map->ColourCities();
+        CommitStep(PaintStepName(brushCode));
         return result;
     }
-    case 2:
+    case 2: {
         if (!map->CanApplyTool(toolKind, x, y))
             return 0;
         SetModifiedFlag(true);
-        return map->ApplyTool(toolKind, x, y);
+        const int result = map->ApplyTool(toolKind, x, y);
+        CommitStep(ToolStepName(toolKind));
+        return result;
+    }
     case 3: {
         if (!map->SelectionIsObject()) {
             MessageBox(QStringLiteral("At first select owner object"));
@@ -254,6 +363,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         const int result = map->AssignCell(x, y);
         if (politicalView)
             map->ColourCities();
+        CommitStep(QStringLiteral("Link Cell"));
         return result;
     }
     case 4:

@@ -7,13 +7,19 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/DocView.h"
 
 class CGameMap;
+class CMapHistory;
 class CTileSet;
 class CMapEditorApp;
+
+// The names of the steps that painting and the mountain tools make.
+QString PaintStepName(int code);
+QString ToolStepName(int kind);
 
 class CQVN2EditDoc : public QObject {
     Q_OBJECT
@@ -75,6 +81,20 @@ public:
     // Replaces the map as a whole (a new, opened or imported map).
     void ReplaceMap(std::unique_ptr<CGameMap> newMap);
 
+    // ---- Undo and redo ------------------------------------------------------
+    // Every change to the map becomes a step when it is done: CommitStep
+    // records what changed since the last step. Between BeginStep and its
+    // EndStep (a painted stroke) the commits wait, so the whole becomes one
+    // step. A resize passes where the kept cells moved in storage.
+    void BeginStep() { ++stepDepth; }
+    void EndStep(const QString& name, int shiftColumns = 0, int shiftRows = 0);
+    void CommitStep(const QString& name, int shiftColumns = 0, int shiftRows = 0);
+    bool InStep() const { return stepDepth > 0; }
+    // 0 nothing to do, 1 done, 2 done and the map's size changed.
+    int Undo();
+    int Redo();
+    const CMapHistory& History() const { return *history; }
+
     // While a long computation runs nothing may change or replace the map.
     bool IsBusy() const { return busy; }
     void SetBusy(bool on) { busy = on; }
@@ -97,9 +117,13 @@ signals:
     void modifiedChanged(bool modified);
     // After every UpdateAllViews, for the frame's status bar and menus.
     void viewsUpdated(int hint);
+    // The steps to undo or redo changed.
+    void historyChanged();
 
 private:
     QString SuggestedSaveName() const;
+    void ResetHistory();
+    int AfterHistoryMove(int outcome, const std::string& oldName);
 
     CMapEditorApp* app;
     std::unique_ptr<CGameMap> map;
@@ -109,4 +133,6 @@ private:
     QString title;
     bool modified = false;
     bool busy = false;
+    std::unique_ptr<CMapHistory> history;
+    int stepDepth = 0;
 };

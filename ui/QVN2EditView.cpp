@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "model/GameMap.h"
+#include "ui/CellLine.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
@@ -275,13 +276,68 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
         if (event->modifiers() & Qt::ShiftModifier)
             return;
     }
+    if (stroking)
+        EndStroke();  // its button-up went astray too
+    const bool stroke = StartsStroke();
+    if (stroke)
+        document->BeginStep();
     if (!document->ApplyToolAt(x, y)) {
+        if (stroke)
+            document->EndStep(PaintStepName(document->GetBrushCode()));
         MessageBox(QStringLiteral("Can't do this"));
         return;
+    }
+    if (stroke) {
+        stroking = true;
+        strokeCell = QPoint(x, y);
+        strokeBrush = document->GetBrushCode();
+        if (document->IsPoliticalView())
+            map->ColourCities();
     }
     RefreshStatusBar();
     document->UpdateAllViews(nullptr, kHintRedraw);
     viewport()->update();
+}
+
+bool CQVN2EditView::StartsStroke() const {
+    const int code = document->GetBrushCode();
+    return document->GetEditMode() == 1 && code != kCity && code != kVillage;
+}
+
+void CQVN2EditView::ContinueStroke(const QPoint& point) {
+    CGameMap* map = document->GetMap();
+    int x = 0;
+    int y = 0;
+    CellAt(point, &x, &y);
+    const QPoint to(x, y);
+    if (to == strokeCell)
+        return;
+    // The political view recolours and redraws its mini-map whole: once
+    // for the move. The physical one redraws around each painted cell.
+    const bool political = document->IsPoliticalView();
+    for (const QPoint& cell : CellLine(strokeCell, to)) {
+        // The ring and the cells beyond refuse quietly while the stroke
+        // passes over them.
+        if (!map->IsInside(cell.x(), cell.y()))
+            continue;
+        document->ApplyToolAt(cell.x(), cell.y());
+        if (!political)
+            document->UpdateAllViews(this, kHintRedraw);
+    }
+    if (political) {
+        map->ColourCities();
+        document->UpdateAllViews(this, kHintRedraw);
+    }
+    strokeCell = to;
+    RefreshStatusBar();
+    viewport()->update();
+}
+
+void CQVN2EditView::EndStroke() {
+    if (!stroking)
+        return;
+    stroking = false;
+    document->EndStep(PaintStepName(strokeBrush));
 }
 
 void CQVN2EditView::OnRightClick(const QPoint& point) {
@@ -310,6 +366,7 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
         else
             map->SetVillageName(village, name);
         document->SetModifiedFlag(true);
+        document->CommitStep(isCity ? QStringLiteral("Rename City") : QStringLiteral("Rename Village"));
         return;
     }
 
@@ -353,6 +410,7 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
         return;
     document->SetModifiedFlag(true);
     map->ApplyTool(6, x, y);
+    document->CommitStep(open ? QStringLiteral("Close Pass") : QStringLiteral("Open Pass"));
     document->UpdateAllViews(nullptr, kHintRedraw);
     viewport()->update();
 }
@@ -390,8 +448,16 @@ void CQVN2EditView::EndDrag() {
 }
 
 void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
+    if (stroking && (!(event->buttons() & Qt::LeftButton) || !Editable())) {
+        EndStroke();
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !Editable())
         return;
+    if (stroking) {
+        ContinueStroke(event->position().toPoint());
+        return;
+    }
     CGameMap* map = document->GetMap();
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
@@ -426,6 +492,12 @@ void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && stroking) {
+        if (Editable())
+            ContinueStroke(event->position().toPoint());
+        EndStroke();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging)
         return;
     EndDrag();
@@ -444,11 +516,15 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const int x = map->left + c;
     const int y = map->top - r;
-    const int moved = (event->modifiers() & Qt::ControlModifier) ? map->SwapObject(x, y)
-                                                                  : map->MoveObject(x, y);
+    const bool swap = (event->modifiers() & Qt::ControlModifier) != 0;
+    const bool city = map->IsCity(map->selectedX, map->selectedY) != 0;
+    const int moved = swap ? map->SwapObject(x, y) : map->MoveObject(x, y);
     if (!moved)
         return;
     document->SetModifiedFlag(true);
+    document->CommitStep(QStringLiteral("%1 %2")
+                             .arg(swap ? QStringLiteral("Swap") : QStringLiteral("Move"),
+                                  city ? QStringLiteral("City") : QStringLiteral("Village")));
     RefreshStatusBar();
     viewport()->update();
     document->UpdateAllViews(this, kHintReinit);
@@ -483,9 +559,11 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
         --y;
         break;
     }
+    const bool city = map->IsCity(map->selectedX, map->selectedY) != 0;
     if (!map->MoveObject(x, y))
         return;
     document->SetModifiedFlag(true);
+    document->CommitStep(city ? QStringLiteral("Move City") : QStringLiteral("Move Village"));
     RefreshStatusBar();
     viewport()->update();
     document->UpdateAllViews(this, kHintRedraw);

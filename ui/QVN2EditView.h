@@ -51,6 +51,7 @@ public:
     void SetPrinterSource(std::function<QPrinter*()> source) { printerSource = std::move(source); }
 
     bool IsDragging() const { return dragging; }
+    bool IsStroking() const { return stroking; }
     int VisibleColumns() const { return visibleColumns; }
     int VisibleRows() const { return visibleRows; }
     QSize BitmapSize() const { return QSize(bitmapWidth, bitmapHeight); }
@@ -73,6 +74,11 @@ private:
     void EndDrag();
     void RefreshStatusBar();
     bool Editable() const;
+    // A terrain brush paints every cell the pointer crosses while the
+    // button is down; the stroke is one step.
+    bool StartsStroke() const;
+    void ContinueStroke(const QPoint& point);
+    void EndStroke();
 
     CQVN2EditDoc* document;
     CMainFrame* frame;
@@ -91,4 +97,7 @@ private:
     QPoint dragPoint;       // where the pointer is during a drag
     QPoint acceptedScroll;  // scroll position after the last whole-cell scroll
     bool settingScroll = false;
+    bool stroking = false;
+    QPoint strokeCell;  // the last cell the stroke painted, in map coordinates
+    int strokeBrush = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "files/MapFile.h"
 #include "generate/Random.h"
+#include "model/MapHistory.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/LeftView.h"
 #include "ui/dialogs/NewMapDlg.h"
@@ -260,10 +261,17 @@ TEST_F(EditorTest, AnImportedMapIsSavedUnderANewName) {
     const QString earlier = Path("earlier.qv2");
     ASSERT_EQ(Map()->SaveToFile(earlier.toStdString(), 1), 1);
     ASSERT_EQ(app->OpenDocumentFile(earlier), 1);
+    doc->SetEditMode(1);
+    doc->SetBrushCode(kForest);
+    doc->ApplyToolAt(0, 0);
+    ASSERT_TRUE(doc->History().CanUndo());
+    doc->SetModifiedFlag(false);
 
     prompter.QueueFile(Path("geo.dta"));
     frame->Action(ID_FILE_IMPORT)->trigger();
     ASSERT_EQ(Map()->columns, 6) << prompter.Texts().join(QStringLiteral("|")).toStdString();
+    // An imported map starts without steps to undo.
+    EXPECT_FALSE(doc->History().CanUndo());
     EXPECT_EQ(Map()->name, "Old map");
     EXPECT_EQ(doc->imported, 1);
     // The old data file does not stay in the recent-file list.

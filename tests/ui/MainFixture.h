@@ -39,7 +39,7 @@ public:
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")),
                                                QSettings::IniFormat);
         previousSink = SetMessageSink(&sink);
-        app = std::make_unique<CMapEditorApp>(settings.get());
+        app = std::make_unique<CMapEditorApp>(settings.get(), dir.filePath(QStringLiteral("recovery")));
         ASSERT_TRUE(app->InitInstance({}, false));
         frame = app->MainFrame();
         doc = app->Document();
