@@ -31,6 +31,7 @@ constexpr int64_t kStraightSteps = 63;
 constexpr int64_t kIslandDistance = 10000000;
 constexpr int kFirstNearest = 12;
 constexpr int kPricingRounds = 40;
+constexpr size_t kIslandArcsPerRound = 16;
 constexpr int kRepairRounds = 12;
 constexpr int kPushesPerCity = 4;
 constexpr int kRepairAttempts = 6;
@@ -91,6 +92,7 @@ private:
 
     // ---- the assignment -----------------------------------------------------
     void FindNearest(int k);
+    void AddCitiesNearest();
     int Known(int land, int city) const;
     void AddKnown(int land, int city, int dist) { extra[land].push_back({city, dist}); }
     int Source(int city, int part) const { return (city - 1) * parts + part; }
@@ -325,26 +327,85 @@ int Balancer::PriceMissingArcs(const TransportSolution& solution) {
         ++added;
     }
     if (islands) {
+        // Beyond the main land the cheapest cities lie anywhere: every
+        // missing arc that would pay, up to kIslandArcsPerRound a cell, the
+        // cheapest first.
+        std::vector<std::pair<int64_t, int32_t>> paying;
         for (int32_t land = 0; land < lands; ++land) {
             if (onMain[land]) continue;
-            int best = 0;
-            int64_t bestCost = cellPotential[land];
+            paying.clear();
             for (int c = 1; c <= cities; ++c) {
                 const int line = StraightLine(c, land);
                 const int64_t cost = (kIslandDistance + line) * kCostScale + TieBreak(c, land, line) +
                                      solution.sourcePotential[Source(c, 1)];
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    best = c;
-                }
+                if (cost < cellPotential[land]) paying.emplace_back(cost, c);
             }
-            if (best && Known(land, best) < 0) {
-                AddKnown(land, best, StraightLine(best, land));
+            const size_t take = std::min<size_t>(paying.size(), kIslandArcsPerRound);
+            std::partial_sort(paying.begin(), paying.begin() + take, paying.end());
+            for (size_t i = 0; i < take; ++i) {
+                const int c = paying[i].second;
+                if (Known(land, c) >= 0) continue;
+                AddKnown(land, c, StraightLine(c, land));
                 ++added;
             }
         }
     }
     return added;
+}
+
+// Every city's own nearest cells as well (twice what it must take of each
+// kind), so that cities packed together still reach their quotas.
+void Balancer::AddCitiesNearest() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    const int mainNeed = 2 * mainShare + 8;
+    constexpr int kBuckets = kStepDiagonal + 1;
+    std::vector<std::vector<int32_t>> buckets(kBuckets);
+    std::vector<int32_t> current, best(lands, 0), stamp(lands, 0), done(lands, 0);
+    for (int c = 1; c <= cities; ++c) {
+        for (auto& b : buckets) b.clear();
+        const int start = cityLand[c];
+        stamp[start] = c;
+        best[start] = 0;
+        buckets[0].push_back(start);
+        int64_t inFlight = 1;
+        int settled = 0;
+        for (int32_t d = 0; inFlight > 0 && settled < mainNeed; ++d) {
+            current.swap(buckets[d % kBuckets]);
+            for (int32_t land : current) {
+                --inFlight;
+                if (done[land] == c || best[land] != d) continue;
+                done[land] = c;
+                if (!cityOf[land]) {
+                    ++settled;
+                    if (Known(land, c) < 0) AddKnown(land, c, d);
+                }
+                const int node = landNode[land];
+                for (int i = 0; i < 8; ++i) {
+                    const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+                    if (n < 0 || done[n] == c) continue;
+                    const int32_t nd = d + ((i & 1) ? kStepDiagonal : kStepStraight);
+                    if (stamp[n] == c && best[n] <= nd) continue;
+                    stamp[n] = c;
+                    best[n] = nd;
+                    buckets[nd % kBuckets].push_back(n);
+                    ++inFlight;
+                }
+            }
+            current.clear();
+        }
+    }
+    if (!islands) return;
+    std::vector<std::pair<int32_t, int32_t>> beyond;  // (straight-line distance, cell)
+    const size_t islandNeed = static_cast<size_t>(2 * (quota - 1 - mainShare) + 8);
+    for (int c = 1; c <= cities; ++c) {
+        beyond.clear();
+        for (int32_t land = 0; land < lands; ++land)
+            if (!onMain[land]) beyond.emplace_back(StraightLine(c, land), land);
+        const size_t take = std::min(beyond.size(), islandNeed);
+        std::partial_sort(beyond.begin(), beyond.begin() + take, beyond.end());
+        for (size_t i = 0; i < take; ++i)
+            if (Known(beyond[i].second, c) < 0) AddKnown(beyond[i].second, c, beyond[i].first);
+    }
 }
 
 int Balancer::Assign(const char** error) {
@@ -354,10 +415,15 @@ int Balancer::Assign(const char** error) {
     std::vector<TransportArc> arcs;
     int k = std::min(kFirstNearest, cities);
     FindNearest(k);
-    for (;;) {
+    for (bool citiesNearest = false;;) {
         if (SolveOnce(&solution, &arcs) == TransportResult::kOptimal) break;
         // The nearest cities alone cannot carry every quota (cities packed
-        // together): more of them.
+        // together): first every city's own nearest cells, then more cities.
+        if (!citiesNearest) {
+            AddCitiesNearest();
+            citiesNearest = true;
+            continue;
+        }
         if (k >= cities) {
             if (error) *error = kTooSmall;
             return 0;
