@@ -6,6 +6,8 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
+#include "generate/CompleteMap.h"
+#include "generate/PlaceCities.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -108,6 +110,28 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
         ok = calc.CalcVillageAreas(&error, nullptr, nullptr);
     }
     return FinishComputation(ok, error, "Village Areas Calculated", map, outPath);
+}
+
+int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath) {
+    if (!MenuCommandEnabled(map, MenuCommand::kPlaceCities)) return NotAvailable(c);
+    std::string message;
+    if (!PlaceCities(map, &message)) {
+        ShowMessage(message);
+        return kCliFailed;
+    }
+    ShowMessage(kCitiesPlaced);
+    return SaveLikeFileSave(map, outPath);
+}
+
+int RunCompleteMap(CliContext& c, CGameMap& map, const std::string& outPath) {
+    std::string message, report;
+    int failed = 0;
+    if (!CompleteMap(map, CompleteMapCallbacks{}, &message, &failed, &report)) {
+        if (failed == kCompleteCheck) c.out << report;
+        ShowMessage(message);
+        return kCliFailed;
+    }
+    return SaveLikeFileSave(map, outPath);
 }
 
 #ifndef QVN2_HAVE_RENDER

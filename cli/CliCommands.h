@@ -26,6 +26,10 @@ int RunStatistics(CliContext& c, CGameMap& map, bool villages);
 int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath);
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath);
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath);
+int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath);
+// A new map made complete: on a failed step its message (and, for the
+// check, the report on standard output) and nothing saved.
+int RunCompleteMap(CliContext& c, CGameMap& map, const std::string& outPath);
 
 struct ExportChoices {
     bool mini = false;
