@@ -158,7 +158,7 @@ int CityLayout::Run(std::string* message) {
             }
         }
         if (pick < 0) {
-            *message = Text("There is no room for %d more cities on the largest land mass.", missing - placed);
+            *message = Text("Only %d of the %d missing cities find room on the largest land mass.", placed, missing);
             return 0;
         }
         Occupy(pick, 1);
