@@ -2,6 +2,9 @@
 // without a pass over the whole map (shared by the land generators).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "model/GameMap.h"
 
 namespace landgen {
@@ -12,11 +15,16 @@ namespace landgen {
 // passable count without a pass over the whole map.
 constexpr int kEditReach = 5;
 
+// The block clipped to the playable area and read column by column: the
+// count runs twice for every cell that the generators paint.
 inline int CountPassableAround(const CGameMap& map, int x, int y) {
+    const int x1 = std::max(x - kEditReach, map.left + 1), x2 = std::min(x + kEditReach, map.right - 1);
+    const int y1 = std::max(y - kEditReach, map.bottom + 1), y2 = std::min(y + kEditReach, map.top - 1);
     int n = 0;
-    for (int cx = x - kEditReach; cx <= x + kEditReach; ++cx)
-        for (int cy = y - kEditReach; cy <= y + kEditReach; ++cy)
-            if (map.IsPassable(cx, cy)) ++n;
+    for (int cx = x1; cx <= x2; ++cx) {
+        const MapCell* column = map.cells[static_cast<size_t>(cx - map.left)].data();
+        for (int row = map.top - y2; row <= map.top - y1; ++row) n += CGameMap::IsPassableCode(column[row].code);
+    }
     return n;
 }
 

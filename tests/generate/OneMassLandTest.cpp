@@ -3,6 +3,7 @@
 // land of the plain generator.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,30 @@ TEST(OneMassLand, KeepsTheFloodedLandOfItsMass) {
     // edge) differ from the growth, so allow the few cells they touch.
     EXPECT_GT(kept, 0);
     EXPECT_LE(lost, kept / 20) << kept << " kept, " << lost << " lost";
+}
+
+// Without the option the generator's land stays what it always was: the
+// fingerprints of its codes for a few sizes and seeds, taken before the
+// option existed.
+TEST(OneMassLand, PlainLandStaysAsItWas) {
+    struct Case {
+        Size size;
+        uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {{60, 40, 24, 1}, 0xf7174e12428521ceull},   {{60, 40, 32, 2}, 0x678c49351afd95ddull},
+        {{23, 17, 2, 3}, 0xfe9b3e2a180dd5f3ull},    {{200, 12, 20, 4}, 0xf460ae27023a9f0cull},
+        {{250, 250, 400, 5}, 0x25d3abd5cf76b4f9ull}, {{120, 120, 100, 6}, 0x0bc2822f27dec888ull},
+    };
+    for (const Case& c : cases) {
+        auto map = Generated(c.size, false);
+        uint64_t h = 1469598103934665603ull;
+        for (int code : Codes(*map)) {
+            h ^= static_cast<uint64_t>(code);
+            h *= 1099511628211ull;
+        }
+        EXPECT_EQ(h, c.fingerprint) << c.size.columns << "x" << c.size.rows << " seed " << c.size.seed;
+    }
 }
 
 }  // namespace
