@@ -1,5 +1,7 @@
 #include "generate/PlaceCities.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,9 +16,9 @@
 
 namespace {
 
-// Rounds of moving the new cities to the middle of their land; the layout
-// settles within a handful.
-const int kSettleRounds = 8;
+// Rounds of evening out the shares and moving the new cities to the middle
+// of their land.
+const int kSettleRounds = 24;
 const int32_t kFar = std::numeric_limits<int32_t>::max();
 
 std::string Text(const char* format, int a, int b = 0, int c = 0) {
@@ -47,7 +49,10 @@ private:
     // Land distances (100 a side step, 141 a diagonal one, as the dominion
     // computations measure) from the sources, lowered where a new source
     // is nearer; onLowered hears of every cell whose distance fell.
-    void Spread(std::vector<std::pair<int32_t, int32_t>> sources, const std::function<void(int32_t)>& onLowered);
+    struct Source {
+        int32_t cell, who, start;
+    };
+    void Spread(const std::vector<Source>& sources, const std::function<void(int32_t)>& onLowered);
 
     CGameMap& map_;
     const int rows_;
@@ -59,15 +64,15 @@ private:
     int standing_ = 0;
 };
 
-void CityLayout::Spread(std::vector<std::pair<int32_t, int32_t>> sources,
-                        const std::function<void(int32_t)>& onLowered) {
+void CityLayout::Spread(const std::vector<Source>& sources, const std::function<void(int32_t)>& onLowered) {
     using Entry = std::pair<int32_t, int32_t>;  // (distance, cell)
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    for (const auto& [cell, who] : sources) {
-        dist_[static_cast<size_t>(cell)] = 0;
-        owner_[static_cast<size_t>(cell)] = who;
-        if (onLowered) onLowered(cell);
-        open.emplace(0, cell);
+    for (const Source& s : sources) {
+        if (s.start >= dist_[static_cast<size_t>(s.cell)]) continue;
+        dist_[static_cast<size_t>(s.cell)] = s.start;
+        owner_[static_cast<size_t>(s.cell)] = s.who;
+        if (onLowered) onLowered(s.cell);
+        open.emplace(s.start, s.cell);
     }
     while (!open.empty()) {
         const auto [d, i] = open.top();
@@ -133,8 +138,8 @@ int CityLayout::Run(std::string* message) {
         if (Free(i)) farthest.emplace(dist_[static_cast<size_t>(i)], -i);
     };
     if (standing_ > 0) {
-        std::vector<std::pair<int32_t, int32_t>> sources;
-        for (int k = 0; k < standing_; ++k) sources.emplace_back(cities_[static_cast<size_t>(k)], k);
+        std::vector<Source> sources;
+        for (int k = 0; k < standing_; ++k) sources.push_back({cities_[static_cast<size_t>(k)], k, 0});
         Spread(sources, nullptr);
     }
     for (size_t i = 0; i < n; ++i) offer(static_cast<int32_t>(i));
@@ -163,34 +168,76 @@ int CityLayout::Run(std::string* message) {
         }
         Occupy(pick, 1);
         cities_.push_back(pick);
-        Spread({{pick, static_cast<int32_t>(cities_.size()) - 1}}, offer);
+        Spread({{pick, static_cast<int32_t>(cities_.size()) - 1, 0}}, offer);
     }
 
-    // Settling: each new city moves to the free cell of its land (the cells
-    // nearer to it than to any other city) that lies nearest to that land's
-    // centre.
+    // Settling: each city's land is the cells nearest to it, every city's
+    // distances raised by a weight of its own that grows while its land is
+    // larger than the share of every city and shrinks while it is smaller;
+    // each new city then moves to the free cell of its land nearest to that
+    // land's centre. The shares thereby even out where the land allows, and
+    // the cities end in the middle of them.
     const int total = static_cast<int>(cities_.size());
+    const double share = static_cast<double>(mass) / total;
+    std::vector<int32_t> weight(static_cast<size_t>(total), 0);
     std::vector<double> sumX(static_cast<size_t>(total)), sumY(static_cast<size_t>(total));
     std::vector<int32_t> cells(static_cast<size_t>(total));
+    std::vector<std::vector<int32_t>> land(static_cast<size_t>(total));
+
+    // A move never brings a city nearer than half the side of a share's
+    // square to another one (nor nearer than it already stood): the cities
+    // by cells of that side, so that a test looks at a few only.
+    const double gap = 0.5 * std::sqrt(share);
+    const double gap2 = gap * gap;
+    const int side = std::max(1, static_cast<int>(std::ceil(gap)));
+    const int across = map_.columns / side + 1, down = rows_ / side + 1;
+    std::vector<std::vector<int>> bucket(static_cast<size_t>(across) * down);
+    auto bucketOf = [&](int32_t i) -> std::vector<int>& {
+        return bucket[static_cast<size_t>(i / rows_ / side) * down + (i % rows_) / side];
+    };
+    for (int k = 0; k < total; ++k) bucketOf(cities_[static_cast<size_t>(k)]).push_back(k);
+    // The squared distance from cell i to the nearest city but k, up to gap2.
+    auto clearance = [&](int32_t i, int k) {
+        const int c = i / rows_, r = i % rows_;
+        double nearest = gap2;
+        for (int a = c / side - 1; a <= c / side + 1; ++a)
+            for (int b = r / side - 1; b <= r / side + 1; ++b) {
+                if (a < 0 || b < 0 || a >= across || b >= down) continue;
+                for (int other : bucket[static_cast<size_t>(a) * down + b]) {
+                    if (other == k) continue;
+                    const int32_t o = cities_[static_cast<size_t>(other)];
+                    const double dx = c - o / rows_, dy = r - o % rows_;
+                    nearest = std::min(nearest, dx * dx + dy * dy);
+                }
+            }
+        return nearest;
+    };
     for (int round = 0; round < kSettleRounds; ++round) {
         dist_.assign(n, kFar);
-        std::vector<std::pair<int32_t, int32_t>> sources;
-        for (int k = 0; k < total; ++k) sources.emplace_back(cities_[static_cast<size_t>(k)], k);
+        std::vector<Source> sources;
+        for (int k = 0; k < total; ++k)
+            sources.push_back({cities_[static_cast<size_t>(k)], k, weight[static_cast<size_t>(k)]});
         Spread(sources, nullptr);
         std::fill(sumX.begin(), sumX.end(), 0.0);
         std::fill(sumY.begin(), sumY.end(), 0.0);
         std::fill(cells.begin(), cells.end(), 0);
-        std::vector<std::vector<int32_t>> land(static_cast<size_t>(total));
+        for (auto& l : land) l.clear();
         for (size_t i = 0; i < n; ++i) {
             const int32_t k = owner_[i];
             if (!inMass_[i] || k < 0) continue;
-            sumX[static_cast<size_t>(k)] += i / rows_;
+            sumX[static_cast<size_t>(k)] += static_cast<double>(i / rows_);
             sumY[static_cast<size_t>(k)] += static_cast<double>(i % rows_);
             ++cells[static_cast<size_t>(k)];
             land[static_cast<size_t>(k)].push_back(static_cast<int32_t>(i));
         }
         bool moved = false;
-        for (int k = standing_; k < total; ++k) {
+        for (int k = 0; k < total; ++k) {
+            // A land of s cells has a border of about 3.5 sqrt(s) cells; a
+            // weight of w moves it by w / 200 steps, so this gain takes about
+            // half of the excess away each round.
+            const double excess = cells[static_cast<size_t>(k)] - share;
+            weight[static_cast<size_t>(k)] += static_cast<int32_t>(100.0 * excess / (3.5 * std::sqrt(share)));
+            if (k < standing_ || cells[static_cast<size_t>(k)] == 0) continue;
             const int32_t here = cities_[static_cast<size_t>(k)];
             const double cx = sumX[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
             const double cy = sumY[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
@@ -201,21 +248,25 @@ int CityLayout::Run(std::string* message) {
                 return dx * dx + dy * dy;
             };
             double bestAway = away(here);
+            const double keep = std::min(gap2, clearance(here, k));
             for (int32_t i : land[static_cast<size_t>(k)]) {
                 if (i == here || !Free(i)) continue;
                 const double a = away(i);
-                if (a < bestAway) {
+                if (a < bestAway && clearance(i, k) >= keep) {
                     bestAway = a;
                     best = i;
                 }
             }
             Occupy(best, 1);
             if (best != here) {
+                std::vector<int>& from = bucketOf(here);
+                from.erase(std::find(from.begin(), from.end(), k));
+                bucketOf(best).push_back(k);
                 cities_[static_cast<size_t>(k)] = best;
                 moved = true;
             }
         }
-        if (!moved) break;
+        if (!moved && round >= kSettleRounds / 2) break;
     }
 
     for (int k = standing_; k < total; ++k) {

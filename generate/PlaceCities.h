@@ -1,8 +1,9 @@
 // Place Cities: the cities a map still misses, on plain Land of its largest
 // land mass, spread so that each city's share of the land around it is as
 // even as the land allows: farthest-point seeding over land distances, then
-// a few rounds that move each new city to the middle of the land nearest to
-// it. A new city never stands on or next to another object. The first city
+// rounds that weigh each city's distances until the land nearest to each
+// holds an even share, and move each new city to the middle of its land. A
+// new city never stands on or next to another object. The first city
 // of an empty mass is drawn from the program's random numbers, so a seed
 // gives the same cities.
 #pragma once
