@@ -54,7 +54,10 @@ void OnCompleteStep(void* data, int step) {
 
 void OnCompleteCityAreasPhase(void* data, int which) {
     auto* p = static_cast<CompleteProgress*>(data);
-    // The polish passes report every 64th call, as in the command.
+    // The polish passes report every 64th call, as in the command; a phase
+    // without captions of its own keeps the ones shown.
+    if (which != kPhaseImprove && which != kPhaseRemoveIsolated)
+        return;
     p->bars->skipMask = 63;
     p->window->SetCaptions(
         QString::fromLatin1(which == kPhaseImprove ? kImproveCaptionUpper : kRemoveIsolatedCaptionUpper),
