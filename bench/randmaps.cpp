@@ -1,4 +1,4 @@
-// Costs of the random-map steps: the land generator as specified and with
+// Costs of the random-map steps: the plain land generator and the one with
 // "Land in one piece", and Place Cities on land in one piece, at the sizes
 // of the dominion benchmarks. Seed 1 throughout.
 #include <benchmark/benchmark.h>
@@ -42,7 +42,7 @@ void BM_LandGenerator(benchmark::State& state) {
         map.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::string(s.label) + (oneMass ? " one mass" : " as specified"));
+    state.SetLabel(std::string(s.label) + (oneMass ? " one mass" : " plain"));
     state.counters["ok"] = ok;
 }
 BENCHMARK(BM_LandGenerator)
