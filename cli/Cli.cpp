@@ -19,7 +19,7 @@ const char* CliUsage() {
     return "usage: qvn2map COMMAND ARGUMENTS [--seed S]\n"
            "\n"
            "  new OUT [--size X Y] [--cities N] [--villages M] [--vill-per-city V]\n"
-           "          [--name TEXT] [--random]\n"
+           "          [--name TEXT] [--random [--one-mass]] [--complete]\n"
            "  edit IN OUT OP...            apply operations, save OUT (OUT '-': no save)\n"
            "  dump IN [OP...]              apply operations, print the model dump\n"
            "  check IN                     Check Map Validity\n"
@@ -28,6 +28,7 @@ const char* CliUsage() {
            "  city-areas IN OUT [--method auto|specified|balanced]\n"
            "  place-villages IN OUT\n"
            "  village-areas IN OUT\n"
+           "  place-cities IN OUT          place the missing cities\n"
            "  import DIR OUT               import geo.dta and the other old files of DIR\n"
            "  export IN OUT.png [--mini] [--scale N] [--no-border]\n"
            "          [--tileset winter|summer|desert] [--political] [--lines]\n"
@@ -103,7 +104,8 @@ const std::map<std::string, CommandShape>& Shapes() {
     static const std::map<std::string, CommandShape> shapes = {
         {"new",
          {1, false, 0,
-          {{"--size", 2}, {"--cities", 1}, {"--villages", 1}, {"--vill-per-city", 1}, {"--name", 1}, {"--random", 0}}}},
+          {{"--size", 2}, {"--cities", 1}, {"--villages", 1}, {"--vill-per-city", 1}, {"--name", 1}, {"--random", 0},
+           {"--one-mass", 0}, {"--complete", 0}}}},
         {"edit", {2, true, 1, {}}},
         {"dump", {1, true, 0, {}}},
         {"check", {1, false, 0, {}}},
@@ -114,6 +116,7 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"city-areas", {2, false, 0, {{"--method", 1}}}},
         {"place-villages", {2, false, 0, {}}},
         {"village-areas", {2, false, 0, {}}},
+        {"place-cities", {2, false, 0, {}}},
         {"import", {2, false, 0, {}}},
         {"export",
          {2, false, 0,
@@ -177,6 +180,7 @@ Invocation Parse(const std::vector<std::string>& args) {
     }
     if (inv.positional.size() < s.positional) throw UsageError{"missing argument for " + inv.command};
     if (inv.operations.size() < s.minOperations) throw UsageError{inv.command + " needs at least one operation"};
+    if (inv.Has("--one-mass") && !inv.Has("--random")) throw UsageError{"--one-mass needs --random"};
     return inv;
 }
 
@@ -206,10 +210,13 @@ int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
             v.villPerCity = inv.Number("--vill-per-city", v.villPerCity);
             v.columns = inv.Number("--size", 0, 0);
             v.rows = inv.Number("--size", 0, 1);
-            v.random = inv.Has("--random");
+            // The complete map makes its own land.
+            v.random = inv.Has("--random") && !inv.Has("--complete");
+            v.oneMass = inv.Has("--one-mass");
             map = NewMapFromDialog(v);
             if (!map) return kCliFailed;
         }
+        if (inv.Has("--complete")) return RunCompleteMap(context, *map, inv.positional[0]);
         return SaveLikeFileSave(*map, inv.positional[0]);
     }
     if (c == "import") {
@@ -243,6 +250,7 @@ int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
     }
     if (c == "place-villages") return RunPlaceVillages(context, *map, inv.positional[1]);
     if (c == "village-areas") return RunVillageAreas(context, *map, inv.positional[1]);
+    if (c == "place-cities") return RunPlaceCities(context, *map, inv.positional[1]);
     if (c == "export") {
         ExportChoices choices;
         choices.mini = inv.Has("--mini");

@@ -7,6 +7,8 @@
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
 #include "compute/VillageAreasCommand.h"
+#include "generate/CompleteMap.h"
+#include "generate/PlaceCities.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -118,6 +120,28 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
         if (!ok) message = error ? error : "";
     }
     return FinishComputation(ok, message.c_str(), "Village Areas Calculated", map, outPath);
+}
+
+int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath) {
+    if (!MenuCommandEnabled(map, MenuCommand::kPlaceCities)) return NotAvailable(c);
+    std::string message;
+    if (!PlaceCities(map, &message)) {
+        ShowMessage(message);
+        return kCliFailed;
+    }
+    ShowMessage(kCitiesPlaced);
+    return SaveLikeFileSave(map, outPath);
+}
+
+int RunCompleteMap(CliContext& c, CGameMap& map, const std::string& outPath) {
+    std::string message, report;
+    int failed = 0;
+    if (!CompleteMap(map, CompleteMapCallbacks{}, &message, &failed, &report)) {
+        if (failed == kCompleteCheck) c.out << report;
+        ShowMessage(message);
+        return kCliFailed;
+    }
+    return SaveLikeFileSave(map, outPath);
 }
 
 #ifndef QVN2_HAVE_RENDER

@@ -29,6 +29,10 @@ int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath,
                  CityAreasMethod method = CityAreasMethod::kAuto);
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath);
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath);
+int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath);
+// A new map made complete: on a failed step its message (and, for the
+// check, the report on standard output) and nothing saved.
+int RunCompleteMap(CliContext& c, CGameMap& map, const std::string& outPath);
 
 struct ExportChoices {
     bool mini = false;

@@ -55,7 +55,7 @@ std::unique_ptr<CGameMap> NewMapFromDialog(const NewMapValues& v) {
     if (v.random) {
         // The editor ignores the generator's answer: the map keeps the land
         // the run produced.
-        CLandGenerator generator(*map, nullptr);
+        CLandGenerator generator(*map, nullptr, v.oneMass);
         generator.Generate();
     }
     return map;
@@ -226,6 +226,8 @@ void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err)
 
 int MenuCommandEnabled(const CGameMap& map, MenuCommand command) {
     switch (command) {
+        case MenuCommand::kPlaceCities:
+            return map.cityCount < map.maxCities;
         case MenuCommand::kCityStatistics:
         case MenuCommand::kCityAreas:
             return map.cityCount == map.maxCities;

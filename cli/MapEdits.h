@@ -33,6 +33,7 @@ struct NewMapValues {
     long long columns = 0;
     long long rows = 0;
     bool random = false;
+    bool oneMass = false;  // with random: land in one piece
 };
 std::unique_ptr<CGameMap> NewMapFromDialog(const NewMapValues& values);
 
@@ -74,6 +75,7 @@ enum class MenuCommand {
     kPlaceVillages,
     kVillageAreas,
     kExport,
+    kPlaceCities,
 };
 // 1 when the editor's menu shows the command enabled for this map.
 int MenuCommandEnabled(const CGameMap& map, MenuCommand command);

@@ -5,47 +5,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "generate/OneMassLand.h"
+#include "generate/PassableCounter.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+
+using landgen::PassableCounter;
 
 namespace {
 
 const int kMaxHeight = 512;
 const int kFlooded = 1000;  // added to a height once its cell has been flooded
-
-// An edit through SetCellCode changes the class of cells at most three steps
-// away (the sea widening of its last repair) and may close a pass one step
-// further; counting a block one wider than that gives the change of the
-// passable count without a pass over the whole map.
-const int kEditReach = 5;
-
-int CountPassableAround(const CGameMap& map, int x, int y) {
-    int n = 0;
-    for (int cx = x - kEditReach; cx <= x + kEditReach; ++cx)
-        for (int cy = y - kEditReach; cy <= y + kEditReach; ++cy)
-            if (map.IsPassable(cx, cy)) ++n;
-    return n;
-}
-
-// The passable count of the map, kept current across SetCellCode calls.
-class PassableCounter {
-public:
-    explicit PassableCounter(CGameMap& map) : map_(map), count_(map.CountPassable()) {}
-
-    int SetCellCode(int x, int y, int code) {
-        int before = CountPassableAround(map_, x, y);
-        int result = map_.SetCellCode(x, y, code);
-        count_ += CountPassableAround(map_, x, y) - before;
-        return result;
-    }
-    int Count() const { return count_; }
-    // Recounts the whole map; a loop asks this before it trusts a stop.
-    int Recount() { return count_ = map_.CountPassable(); }
-
-private:
-    CGameMap& map_;
-    int count_;
-};
 
 }  // namespace
 
@@ -135,6 +105,22 @@ int CLandGenerator::Run() {
     // 4.
     seaCells = land.Recount() - required;
     Trace("End of sea work. Sea cells not placed: %d.\n", seaCells);
+
+    if (oneMass) {
+        // The heights as the field gave them, by stored cell, for the order
+        // in which the coast is raised.
+        std::vector<int32_t> heights(static_cast<size_t>(columns) * rows, 0);
+        for (int i = 0; i + 2 < columns; ++i)
+            for (int j = 0; j + 2 < rows; ++j) {
+                const int32_t h = H(i, j);
+                heights[static_cast<size_t>(i + 1) * rows + (rows - 2 - j)] = h >= kFlooded ? h - kFlooded : h;
+            }
+        height.clear();
+        lattice.clear();
+        const int ok = GrowOneMass(map, heights);
+        Trace("Map must have %d land cells in one piece, really have %d.\n", required, map.CountPassable());
+        return ok;
+    }
 
     // 5. and 6. Correct the count cell by cell. Either loop can run out of
     // cells it may draw, so both together give up after a fixed number of

@@ -32,10 +32,16 @@ protected:
 
 class CLandGenerator : public CMapGenerator {
 public:
-    CLandGenerator(CGameMap& map, std::ostream* log) : CMapGenerator(map, log) {}
+    // oneMass: after the flooding, instead of the cell-by-cell correction,
+    // keep only the largest land mass and grow it back along its coast to
+    // the required land (GrowOneMass); the answer then also says that the
+    // land is one mass.
+    CLandGenerator(CGameMap& map, std::ostream* log, bool oneMass = false)
+        : CMapGenerator(map, log), oneMass(oneMass) {}
     int Generate() override;
 
 private:
     int Run();
+    bool oneMass;
     void Trace(const char* format, ...);
 };

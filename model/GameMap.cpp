@@ -3,16 +3,6 @@
 
 #include "model/GameMapInternal.h"
 
-int TerrainClass(int code) {
-    if (code >= 1 && code <= 3) return kLand;
-    if (code >= 4 && code <= 13) return kDesert;
-    if (code >= 14 && code <= 23) return kSwamp;
-    if (code >= 24 && code <= 33) return kForest;
-    if (code >= 34 && code <= 47) return kMountain;
-    if (code >= 48 && code <= 56) return kSea;
-    return kNoLand;
-}
-
 CGameMap::CGameMap(int columns_, int rows_, int left_, int bottom_, int maxCities_,
                    int maxVillages_, int villPerCity_, int areaPerCity_, int areaPerVill_)
     : columns(columns_),
@@ -42,10 +32,6 @@ CGameMap::CGameMap(int columns_, int rows_, int left_, int bottom_, int maxCitie
 }
 
 CGameMap::~CGameMap() = default;
-
-int CGameMap::IsPassableCode(int code) {
-    return (code >= 1 && code <= 33) || code == kPassNWSEOpen || code == kPassNESWOpen;
-}
 
 int CGameMap::IsNoLand(int x, int y) const { return IsInside(x, y) && CodeAt(x, y) == kNoLand; }
 int CGameMap::IsCity(int x, int y) const { return IsInside(x, y) && CodeAt(x, y) == kCity; }

@@ -47,7 +47,16 @@ enum TerrainCode : int32_t {
 };
 
 // Base code of the terrain class of a code (0, 3, 4, 14, 24, 34 or 48).
-int TerrainClass(int code);
+// Inline: the shore repairs ask it for every neighbour of every edit.
+inline int TerrainClass(int code) {
+    if (code >= 1 && code <= 3) return kLand;
+    if (code >= 4 && code <= 13) return kDesert;
+    if (code >= 14 && code <= 23) return kSwamp;
+    if (code >= 24 && code <= 33) return kForest;
+    if (code >= 34 && code <= 47) return kMountain;
+    if (code >= 48 && code <= 56) return kSea;
+    return kNoLand;
+}
 
 // Sides of a cell, as bits of a side set and of the low half of an edge mask.
 enum Side : int {
@@ -134,7 +143,11 @@ public:
     int IsGround(int x, int y) const;
     int IsSea(int x, int y) const;
     int IsPassable(int x, int y) const;
-    static int IsPassableCode(int code);  // the one passability rule
+    // The one passability rule; inline, since the land counts ask it of
+    // every cell around every edit.
+    static int IsPassableCode(int code) {
+        return (code >= 1 && code <= 33) || code == kPassNWSEOpen || code == kPassNESWOpen;
+    }
 
     int CountPassable() const;
     int RequiredLandCells() const;

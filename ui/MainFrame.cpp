@@ -290,6 +290,9 @@ void CMainFrame::CreateMenus() {
     AddCommand(mapMenu, ID_MAP_STATISTIC, QStringLiteral("&Map Statistic"),
                QStringLiteral("Statistic of map cell types"), &CMainFrame::OnMapStatistic);
     mapMenu->addSeparator();
+    AddCommand(mapMenu, ID_PLACE_CITIES, QStringLiteral("Place Cities"),
+               QStringLiteral("Place the missing cities on the largest land mass"),
+               &CMainFrame::OnPlaceCities);
     AddCommand(mapMenu, ID_CITY_AREAS, QStringLiteral("Calculate City Areas"),
                QStringLiteral("Calculate cities dominition areas"), &CMainFrame::OnCityAreas);
     AddCommand(mapMenu, ID_PLACE_VILLAGES, QStringLiteral("Place Villages"),
@@ -489,6 +492,7 @@ void CMainFrame::UpdateCommandUI(bool mapChecks) {
     enable(ID_CHECK_CITY_AREAS, free && map);
     enable(ID_CITY_STATISTICS, free && map && map->cityCount == map->maxCities);
     enable(ID_CITY_AREAS, free && map && map->cityCount == map->maxCities);
+    enable(ID_PLACE_CITIES, free && map && map->cityCount < map->maxCities);
     enable(ID_GOTO_CITY, free && map && map->cityCount > 0);
     enable(ID_GOTO_VILLAGE, free && map && map->villageCount > 0);
     enable(ID_PROPERTIES, free && map);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class CGameMap;
 class CLeftView;
 class CMapEditorApp;
 class CQVN2EditDoc;
@@ -61,6 +62,7 @@ enum CommandId {
     ID_FILE_EXPORT = 32791,
     ID_LINES = 32793,
     ID_MAP_STATISTIC = 32794,
+    ID_PLACE_CITIES = 32795,
 };
 
 // User data of the progress callbacks: the two bars of the progress window
@@ -113,6 +115,11 @@ public:
     void OnCityAreas();
     void OnPlaceVillages();
     void OnVillageAreas();
+    void OnPlaceCities();
+    // Makes a new map complete under one progress window; shows the failing
+    // step's message (the check's report when the check fails). 1 when the
+    // map ends valid.
+    int MakeCompleteMap(CGameMap& map);
     void OnGotoCity() { Goto(0); }
     void OnGotoVillage() { Goto(1); }
     void OnProperties();

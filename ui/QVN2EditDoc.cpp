@@ -10,7 +10,9 @@
 #include "model/GameMap.h"
 #include "model/MapHistory.h"
 #include "render/TileSet.h"
+#include "generate/CompleteMap.h"
 #include "generate/LandGenerator.h"
+#include "ui/MainFrame.h"
 #include "ui/MapEditorApp.h"
 #include "ui/dialogs/NewMapDlg.h"
 #include "ui/framework/Dialog.h"
@@ -125,6 +127,20 @@ int CQVN2EditDoc::AfterHistoryMove(int outcome, const std::string& oldName) {
 
 // ---- File operations --------------------------------------------------------
 
+namespace {
+// The main frame runs it under its progress window; without a frame (a
+// document on its own) it runs plainly.
+void MakeCompleteMap(CMapEditorApp* app, CGameMap& fresh) {
+    if (app && app->MainFrame()) {
+        app->MainFrame()->MakeCompleteMap(fresh);
+        return;
+    }
+    std::string message;
+    if (!CompleteMap(fresh, CompleteMapCallbacks{}, &message, nullptr, nullptr))
+        MessageBox(QString::fromLocal8Bit(message.c_str()));
+}
+}  // namespace
+
 int CQVN2EditDoc::OnNewDocument() {
     if (busy)
         return 0;
@@ -163,12 +179,17 @@ int CQVN2EditDoc::OnNewDocument() {
                                                 villages, villPerCity, 21, 10);
         fresh->name = dialog.Name().toStdString();
         fresh->hasName = true;
-        map = std::move(fresh);
-        if (dialog.MakeRandom()) {
+        if (dialog.CompleteMap()) {
+            // Made before it replaces the open map, which the windows keep
+            // showing meanwhile; a failed step leaves what the steps before
+            // it made, and its message has been shown.
+            MakeCompleteMap(app, *fresh);
+        } else if (dialog.MakeRandom()) {
             // The map keeps whatever land the run produced.
-            CLandGenerator generator(*map, nullptr);
+            CLandGenerator generator(*fresh, nullptr, dialog.LandInOnePiece());
             generator.Generate();
         }
+        map = std::move(fresh);
         SetModifiedFlag(true);
     }
     imported = 0;

@@ -8,7 +8,7 @@
 #include "ui/dialogs/NameField.h"
 
 CNewMapDlg::CNewMapDlg(QWidget* parent)
-    : CDialog(parent, QStringLiteral("New Map Properties"), 186, 108) {
+    : CDialog(parent, QStringLiteral("New Map Properties"), 186, 136) {
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
     AddButton(kIdOk, QStringLiteral("Create Map"), 125, 5, 50, 14, true);
     AddGroup(QStringLiteral("Map Name"), 5, 0, 105, 30);
@@ -30,6 +30,16 @@ CNewMapDlg::CNewMapDlg(QWidget* parent)
     AddStatic(0, QStringLiteral("AreaPerVill"), 120, 70, 35, 8);
     AddEdit(1015, 125, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
     AddCheck(1034, QStringLiteral("Make random"), 7, 87, 55, 14);
+    AddCheck(1035, QStringLiteral("Land in one piece"), 7, 102, 80, 14);
+    AddCheck(1036, QStringLiteral("Complete map"), 7, 117, 80, 14);
+    for (int id : {1034, 1036})
+        connect(ControlAs<QCheckBox>(id), &QCheckBox::toggled, this, [this] { UpdateChoices(); });
+}
+
+void CNewMapDlg::UpdateChoices() {
+    const bool complete = ControlAs<QCheckBox>(1036)->isChecked();
+    ControlAs<QCheckBox>(1034)->setEnabled(!complete);
+    ControlAs<QCheckBox>(1035)->setEnabled(!complete && ControlAs<QCheckBox>(1034)->isChecked());
 }
 
 void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
@@ -49,4 +59,7 @@ void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, ControlAs<QLineEdit>(1015), areaPerVill_);
     DDV_MinMaxInt(dx, areaPerVill_, 1, 1000);
     DDX_Check(dx, ControlAs<QCheckBox>(1034), makeRandom_);
+    DDX_Check(dx, ControlAs<QCheckBox>(1035), oneMass_);
+    DDX_Check(dx, ControlAs<QCheckBox>(1036), complete_);
+    if (!dx.saveAndValidate) UpdateChoices();
 }

@@ -17,17 +17,28 @@ public:
     int AreaPerCity() const { return areaPerCity_; }
     int AreaPerVill() const { return areaPerVill_; }
     bool MakeRandom() const { return makeRandom_ != 0; }
+    // With Make random: keep only the largest land mass, grown back to the
+    // land the map needs.
+    bool LandInOnePiece() const { return oneMass_ != 0; }
+    // A finished map: land in one piece, cities, the three computations.
+    bool CompleteMap() const { return complete_ != 0; }
 
     void SetName(const QString& v) { name_ = v; }
     void SetCities(int v) { cities_ = v; }
     void SetVillages(int v) { villages_ = v; }
     void SetSize(int x, int y) { sizeX_ = x; sizeY_ = y; }
     void SetMakeRandom(bool v) { makeRandom_ = v ? 1 : 0; }
+    void SetLandInOnePiece(bool v) { oneMass_ = v ? 1 : 0; }
+    void SetCompleteMap(bool v) { complete_ = v ? 1 : 0; }
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
 
 private:
+    // "Land in one piece" only shapes random land; "Complete map" makes its
+    // own land and leaves the other two choices aside.
+    void UpdateChoices();
+
     QString name_;
     int cities_ = 24;
     int villages_ = 72;
@@ -37,4 +48,6 @@ private:
     int areaPerCity_ = 21;
     int areaPerVill_ = 10;
     int makeRandom_ = 1;
+    int oneMass_ = 0;
+    int complete_ = 0;
 };
