@@ -1,6 +1,7 @@
 #include "generate/CompleteMap.h"
 
 #include "compute/AreaCalculator.h"
+#include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
 #include "generate/PlaceCities.h"
 #include "model/GameMap.h"
