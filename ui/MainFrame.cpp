@@ -21,6 +21,7 @@
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 #include "ui/SmallView.h"
+#include "ui/dialogs/ProgressDlg.h"
 #include "ui/framework/RecentFileList.h"
 
 namespace {
@@ -478,8 +479,10 @@ void CMainFrame::UpdateCommandUI(bool mapChecks) {
 
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_IMPORT, ID_FILE_EXPORT, ID_FILE_SAVE,
                    ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
-                   ID_APP_EXIT, ID_APP_ABOUT, ID_MAP_STATISTIC})
+                   ID_APP_ABOUT, ID_MAP_STATISTIC})
         enable(id, free);
+    // Exit stays: it offers to cancel a running computation.
+    enable(ID_APP_EXIT, true);
     for (QAction* action : recentActions)
         action->setEnabled(free);
 
@@ -617,9 +620,15 @@ void CMainFrame::OnRemoveAllAreas() {
 // ---- Window events ---------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // A running computation cannot be left half done; a modified map is
-    // offered for saving first.
-    if (document->IsBusy() || !document->SaveModified()) {
+    // A running computation is cancelled first (the window closes once it
+    // has stopped); a modified map is offered for saving.
+    if (document->IsBusy()) {
+        if (runningProgress && runningProgress->AskToCancel())
+            closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    if (!document->SaveModified()) {
         event->ignore();
         return;
     }

@@ -9,6 +9,7 @@
 
 class CLeftView;
 class CMapEditorApp;
+class CProgressDlg;
 class CQVN2EditDoc;
 class CQVN2EditView;
 class CSmallView;
@@ -61,21 +62,6 @@ enum CommandId {
     ID_LINES = 32793,
     ID_MAP_STATISTIC = 32794,
 };
-
-// User data of the progress callbacks: the two bars of the progress window
-// and what the callbacks remember between calls.
-struct ProgressBars {
-    QProgressBar* upper = nullptr;
-    QProgressBar* lower = nullptr;
-    int skipMask = 255;
-    unsigned counter = 0;
-    int upperValue = -1;
-    int lowerValue = -1;
-};
-
-void CityAreasProgress(void* userData, int first, int second);
-void VillagePlacementProgress(void* userData, int first, int second);
-void VillageAreasProgress(void* userData, int first, int second);
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -162,4 +148,6 @@ private:
     QList<QAction*> recentActions;
     QHash<int, QAction*> actions;
     QList<QLabel*> panes;  // index 0 is the message pane's place holder
+    CProgressDlg* runningProgress = nullptr;  // the running computation's window
+    bool closeAfterRun = false;               // the user chose to cancel and exit
 };

@@ -68,6 +68,33 @@ void CQVN2EditDoc::ReplaceMap(std::unique_ptr<CGameMap> newMap) {
     map = std::move(newMap);
 }
 
+void CQVN2EditDoc::ApplyComputedMap(std::unique_ptr<CGameMap> result) {
+    if (!result)
+        return;
+    // What the user had selected, by kind and number.
+    int selectedCity = 0;
+    int selectedVillage = 0;
+    if (map && map->SelectionIsObject()) {
+        if (map->IsCity(map->selectedX, map->selectedY))
+            selectedCity = map->FindCityAt(map->selectedX, map->selectedY);
+        else
+            selectedVillage = map->FindVillageAt(map->selectedX, map->selectedY);
+    }
+    const int sx = result->selectedX;
+    const int sy = result->selectedY;
+    const bool same = (selectedCity && result->IsCity(sx, sy) &&
+                       result->FindCityAt(sx, sy) == selectedCity) ||
+                      (selectedVillage && result->IsVillage(sx, sy) &&
+                       result->FindVillageAt(sx, sy) == selectedVillage);
+    if (!same)
+        result->ClearSelection();
+    map = std::move(result);
+    SetModifiedFlag(true);
+    if (politicalView)
+        map->ColourCities();
+    UpdateAllViews(nullptr, kHintMapChanged);
+}
+
 // ---- File operations --------------------------------------------------------
 
 int CQVN2EditDoc::OnNewDocument() {

@@ -75,6 +75,11 @@ public:
     // Replaces the map as a whole (a new, opened or imported map).
     void ReplaceMap(std::unique_ptr<CGameMap> newMap);
 
+    // The one place a computation's result enters the document: the map
+    // replaced in one step, marked modified, the view left where it was and
+    // the user's selection kept only while it still names the same object.
+    void ApplyComputedMap(std::unique_ptr<CGameMap> result);
+
     // While a long computation runs nothing may change or replace the map.
     bool IsBusy() const { return busy; }
     void SetBusy(bool on) { busy = on; }

@@ -40,7 +40,8 @@ void CSmallView::OnUpdate(IDocView*, int hint) {
     if (!map)
         return;
     // In the political view an edit can recolour cities anywhere.
-    if (HintReinitialises(hint) || document->IsPoliticalView() || picture.isNull() ||
+    if (HintReinitialises(hint) || hint == kHintMapChanged || document->IsPoliticalView() ||
+        picture.isNull() ||
         picture.width() != map->columns * scale || picture.height() != map->rows * scale) {
         OnInitialUpdate();
         return;

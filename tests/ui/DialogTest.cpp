@@ -258,23 +258,50 @@ TEST(DialogTest, ReportShowsLinesAndKeepsItsText) {
     EXPECT_GT(check.height(), stats.height());
 }
 
-TEST(DialogTest, ProgressWindowIsModelessAndOnlyTheCallerEndsIt) {
+TEST(DialogTest, ProgressWindowCancelsOnlyWhenAskedAndOnlyTheCallerEndsIt) {
+    CScriptedPrompter prompter;
     QWidget frame;
     frame.resize(800, 600);
     frame.show();
     auto* dlg = new CProgressDlg(&frame);
+    int requests = 0;
+    QObject::connect(dlg, &CProgressDlg::cancelRequested, [&] { ++requests; });
     dlg->Create();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->isModal());
-    EXPECT_TRUE(dlg->findChildren<QPushButton*>().isEmpty());
     dlg->SetCaptions(QStringLiteral("Retries"), QStringLiteral("Percentes of allocated space"));
     EXPECT_EQ(Edit(*dlg, 1029)->text(), "Retries");
     EXPECT_EQ(Edit(*dlg, 1028)->text(), "Percentes of allocated space");
     EXPECT_EQ(dlg->UpperBar(), dlg->Control(1027));
     EXPECT_EQ(dlg->LowerBar(), dlg->Control(1026));
+
+    // Esc and the close box ask; a No keeps the computation going.
+    prompter.QueueAnswer(MsgAnswer::No);
     QTest::keyClick(dlg, Qt::Key_Escape);
+    prompter.QueueAnswer(MsgAnswer::No);
     dlg->close();
+    EXPECT_EQ(prompter.Messages().size(), 2);
+    EXPECT_EQ(requests, 0);
     EXPECT_TRUE(dlg->isVisible());
+    prompter.QueueAnswer(MsgAnswer::Yes);
+    dlg->close();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(dlg->isVisible());
+    delete dlg;
+
+    // The button cancels at once, once.
+    prompter.Clear();
+    dlg = new CProgressDlg(&frame);
+    QObject::connect(dlg, &CProgressDlg::cancelRequested, [&] { ++requests; });
+    dlg->Create();
+    auto* cancel = dlg->ControlAs<QPushButton>(kIdCancel);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(requests, 2);
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+    EXPECT_TRUE(dlg->IsCancelling());
     delete dlg;
 }
 
