@@ -62,8 +62,12 @@ void CComputeJob::Wait() {
 }
 
 void CComputeJob::CheckCancel() {
-    if (cancelRequested.load(std::memory_order_relaxed))
-        throw CancelledRun{};
+    if (!cancelRequested.load(std::memory_order_relaxed))
+        return;
+    // Some computations turn any exception into their own failure; the
+    // flag keeps the run a cancelled one whatever they answer.
+    cancelled = true;
+    throw CancelledRun{};
 }
 
 void CComputeJob::Report(void* data, int first, int second) {
@@ -104,7 +108,8 @@ void CComputeJob::Run() {
             break;
         }
     } catch (const CancelledRun&) {
-        cancelled = true;
+    }
+    if (cancelled) {
         result = 0;
         error = nullptr;
     }
