@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "model/GameMap.h"
+#include "ui/CellInfo.h"
 #include "ui/LeftView.h"
 #include "ui/MapEditorApp.h"
 #include "ui/QVN2EditDoc.h"
@@ -113,7 +114,10 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     CreatePanes();
 
     connect(document, &CQVN2EditDoc::titleChanged, this, &CMainFrame::UpdateCaption);
-    connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] { UpdateCommandUI(false); });
+    connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] {
+        UpdateCaption();
+        UpdateCommandUI(false);
+    });
     connect(document, &CQVN2EditDoc::viewsUpdated, this, [this] { UpdateCommandUI(false); });
     if (app)
         connect(app, &CMapEditorApp::recentFilesChanged, this, &CMainFrame::RebuildRecentFiles);
@@ -388,6 +392,14 @@ void CMainFrame::CreateStatusBar() {
     selectionPane = 1;
     landPane = 2;
     unclaimedPane = 3;
+    // The cell under the pointer, left of the counts.
+    QLabel* cell = new QLabel(QStringLiteral(" "), bar);
+    cell->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    cell->setMinimumWidth(
+        cell->fontMetrics().horizontalAdvance(QStringLiteral("-000, -000  Mountain Pass  City 000, Village 0000")) + 8);
+    bar->insertPermanentWidget(0, cell);
+    panes.append(cell);
+    cellPane = 4;
     QAction* toggle = actions.value(ID_VIEW_STATUS_BAR);
     connect(toggle, &QAction::toggled, bar, &QWidget::setVisible);
 }
@@ -456,8 +468,11 @@ void CMainFrame::RebuildRecentFiles() {
 }
 
 void CMainFrame::UpdateCaption() {
-    const QString title = document->GetTitle();
-    setWindowTitle(title.isEmpty() ? kWindowTitle : title + QStringLiteral(" - ") + kWindowTitle);
+    // The file, not the map's own name (that one is in Properties).
+    const QString path = document->GetPathName();
+    const QString file = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
+    setWindowTitle(file + (document->IsModified() ? QStringLiteral("*") : QString()) +
+                   QStringLiteral(" - ") + kWindowTitle);
 }
 
 // ---- Rules ---------------------------------------------------------------------
@@ -559,6 +574,22 @@ int CMainFrame::UpdateStatusBar() {
         label->repaint();
     }
     return 1;
+}
+
+void CMainFrame::ShowCellInfo(int x, int y, bool inside) {
+    QLabel* label = panes.value(cellPane);
+    const CGameMap* map = document->GetMap();
+    if (!label)
+        return;
+    if (!inside || !map || x < map->left || x > map->right || y < map->bottom || y > map->top) {
+        label->setText(QStringLiteral(" "));
+        return;
+    }
+    label->setText(DescribeCell(*map, x, y));
+}
+
+void CMainFrame::ShowRefusal(const QString& text) {
+    statusBar()->showMessage(text, 6000);
 }
 
 QString CMainFrame::PaneText(int index) const {

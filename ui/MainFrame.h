@@ -80,6 +80,10 @@ public:
     QAction* Action(int id) const { return actions.value(id, nullptr); }
     QMenu* Menu(const QString& title) const;
     QString PaneText(int index) const;
+    // The cell under the pointer in its pane (inside false: the pointer left).
+    void ShowCellInfo(int x, int y, bool inside = true);
+    // Why a click did nothing, in the message pane for a while.
+    void ShowRefusal(const QString& text);
     bool PaneEnabled(int index) const;
 
     CQVN2EditDoc* Document() const { return document; }
@@ -114,6 +118,7 @@ public:
     int selectionPane = 0;
     int unclaimedPane = 0;
     int landPane = 0;
+    int cellPane = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

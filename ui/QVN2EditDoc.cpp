@@ -257,37 +257,48 @@ int CQVN2EditDoc::SaveModified() {
 // ---- Editing ------------------------------------------------------------------
 
 int CQVN2EditDoc::ApplyToolAt(int x, int y) {
+    refusal = QStringLiteral("Can't do this");
     if (!map || busy)
         return 0;
+    const bool inside = map->IsInside(x, y);
     switch (editMode) {
     case 1: {
         SetModifiedFlag(true);
         const int result = map->SetCellCode(x, y, brushCode);
         if (politicalView)
             map->ColourCities();
+        if (!result)
+            refusal = inside ? QStringLiteral("Can't do this: the terrain rules refuse it here")
+                             : QStringLiteral("Can't do this: the border ring stays No Land");
         return result;
     }
     case 2:
-        if (!map->CanApplyTool(toolKind, x, y))
+        if (!map->CanApplyTool(toolKind, x, y)) {
+            refusal = inside ? QStringLiteral("Can't do this: the tool does not fit on this cell")
+                             : QStringLiteral("Can't do this: the border ring stays No Land");
             return 0;
+        }
         SetModifiedFlag(true);
         return map->ApplyTool(toolKind, x, y);
     case 3: {
         if (!map->SelectionIsObject()) {
-            MessageBox(QStringLiteral("At first select owner object"));
+            refusal = QStringLiteral("At first select owner object");
             return 0;
         }
         SetModifiedFlag(true);
         const int result = map->AssignCell(x, y);
         if (politicalView)
             map->ColourCities();
+        if (!result)
+            refusal = QStringLiteral("Can't do this: only passable cells outside cities can be linked");
         return result;
     }
     case 4:
         if (x == map->selectedX && y == map->selectedY)
             return 1;
+        // A click beside every object clears the selection.
         if (!map->SelectObject(x, y))
-            return 0;
+            map->ClearSelection();
         UpdateAllViews(nullptr, kHintRedraw);
         return 1;
     default:

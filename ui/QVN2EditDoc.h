@@ -49,6 +49,8 @@ public:
 
     // ---- Editing -----------------------------------------------------------
     int ApplyToolAt(int x, int y);
+    // Why the last ApplyToolAt refused, for the status bar.
+    const QString& LastRefusal() const { return refusal; }
     void ResetEditState();
     int CenterViewOn(int col, int row);
 
@@ -114,4 +116,5 @@ private:
     QString title;
     bool modified = false;
     bool busy = false;
+    QString refusal;
 };

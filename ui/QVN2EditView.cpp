@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "model/GameMap.h"
+#include "ui/CellInfo.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
@@ -28,7 +29,9 @@ int RoundScrollDistance(int distance) {
 CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
     : QAbstractScrollArea(parent), document(doc), frame(mainFrame) {
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    // The status bar names the cell under the pointer.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     // Painting goes through the off-screen picture; the system must not
     // erase the map first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -235,12 +238,32 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
                          document->GetEditMode());
     }
     screen.drawImage(target.topLeft(), bitmap, QRect(0, 0, w, h));
+    PaintSelection(&screen);
 
     if (dragging && dragImage >= 0) {
         // The drag image covers exactly the cell under the pointer.
         const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
         screen.drawPixmap(topLeft, dragImages[dragImage]);
     }
+}
+
+void CQVN2EditView::PaintSelection(QPainter* painter) {
+    const CGameMap* map = document->GetMap();
+    if (!map || !map->SelectionIsObject())
+        return;
+    // Over the picture, after the dominion borders: a yellow frame with a
+    // dark edge either side, so that it shows on any tile and any border.
+    const QPoint centre = CellCentre(map->selectedX, map->selectedY);
+    const int cell = kCell;
+    const QRect box(centre.x() - cell / 2, centre.y() - cell / 2, cell, cell);
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor(0, 0, 0), 1));
+    painter->drawRect(box.adjusted(-2, -2, 1, 1));
+    painter->drawRect(box.adjusted(2, 2, -3, -3));
+    painter->setPen(QPen(QColor(255, 220, 0), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 // ---- Mouse and keys -------------------------------------------------------------
@@ -276,7 +299,10 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
             return;
     }
     if (!document->ApplyToolAt(x, y)) {
-        MessageBox(QStringLiteral("Can't do this"));
+        // Said in the status bar: a refused click is no reason to stop the
+        // user with a window.
+        if (frame)
+            frame->ShowRefusal(document->LastRefusal());
         return;
     }
     RefreshStatusBar();
@@ -313,33 +339,8 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
         return;
     }
 
-    QString type;
+    const QString type = CellTypeName(*map, x, y);
     const int code = map->IsInside(x, y) ? map->CodeAt(x, y) : 0;
-    if (map->IsLand(x, y))
-        type = QStringLiteral("Land");
-    else if (map->IsSea(x, y))
-        type = QStringLiteral("Sea");
-    else if (!map->IsInside(x, y) || map->IsNoLand(x, y))
-        type = QStringLiteral("No Land");
-    else
-        switch (TerrainClass(code)) {
-        case kDesert:
-            type = QStringLiteral("Desert");
-            break;
-        case kSwamp:
-            type = QStringLiteral("Swamp");
-            break;
-        case kForest:
-            type = QStringLiteral("Forest");
-            break;
-        case kMountain:
-            type = code >= kPassNWSE && code <= kPassNESWOpen ? QStringLiteral("Mountain Pass")
-                                                              : QStringLiteral("Mountain");
-            break;
-        default:
-            type = QStringLiteral("No Land");
-            break;
-        }
     CFieldPropertiesDlg dialog(this);
     dialog.SetFieldProps(type, x, y, city, village);
     const bool pass = type == QStringLiteral("Mountain Pass");
@@ -390,6 +391,12 @@ void CQVN2EditView::EndDrag() {
 }
 
 void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
+    if (frame && document->GetMap()) {
+        int cx = 0;
+        int cy = 0;
+        CellAt(event->position().toPoint(), &cx, &cy);
+        frame->ShowCellInfo(cx, cy);
+    }
     if (!(event->buttons() & Qt::LeftButton) || !Editable())
         return;
     CGameMap* map = document->GetMap();
@@ -454,9 +461,34 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     document->UpdateAllViews(this, kHintReinit);
 }
 
+void CQVN2EditView::leaveEvent(QEvent* event) {
+    if (frame)
+        frame->ShowCellInfo(0, 0, false);
+    QAbstractScrollArea::leaveEvent(event);
+}
+
 void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     CGameMap* map = document->GetMap();
     const int key = event->key();
+    if (key == Qt::Key_Escape && map) {
+        event->accept();
+        if (!document->IsBusy() && map->SelectionIsObject()) {
+            map->ClearSelection();
+            RefreshStatusBar();
+            document->UpdateAllViews(nullptr, kHintRedraw);
+        }
+        return;
+    }
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && (event->modifiers() & Qt::ControlModifier) &&
+        map) {
+        // The map's corners: the first cell, or the last one in view.
+        event->accept();
+        const bool end = key == Qt::Key_End;
+        document->viewOriginCol = end ? std::max(0, map->columns - visibleColumns) : 0;
+        document->viewOriginRow = end ? std::max(0, map->rows - visibleRows) : 0;
+        document->UpdateAllViews(nullptr, kHintRedraw);
+        return;
+    }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                        key == Qt::Key_Down;
     const int mode = document->GetEditMode();

@@ -14,6 +14,7 @@
 
 class CMainFrame;
 class CQVN2EditDoc;
+class QPainter;
 class QPrinter;
 
 // A scroll distance rounded to whole cells: positive distances to the
@@ -63,6 +64,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void SetScrollSizes(int cw, int ch);
@@ -72,6 +74,7 @@ private:
     bool BuildDragImages();
     void EndDrag();
     void RefreshStatusBar();
+    void PaintSelection(QPainter* painter);
     bool Editable() const;
 
     CQVN2EditDoc* document;

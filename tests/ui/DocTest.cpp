@@ -97,7 +97,9 @@ TEST_F(EditorTest, NewRandomMapHasTheLandItsCitiesNeed) {
         },
         [&] { app->OnFileNew(); });
     EXPECT_EQ(Map()->name, "Isles");
-    EXPECT_EQ(frame->windowTitle(), "Isles - Quivarne Map Editor");
+    // The window names the file (none yet, and modified); the map's own
+    // name is the map's.
+    EXPECT_EQ(frame->windowTitle(), "Untitled* - Quivarne Map Editor");
     EXPECT_EQ(Map()->CountPassable(), 1224);
     EXPECT_EQ(LandPane(), "Land 1224(must be 1224)");
 }
@@ -195,7 +197,7 @@ TEST_F(EditorTest, OpeningADamagedFileLeavesTheOpenMapAsItWas) {
     EXPECT_EQ(Map(), before);
     EXPECT_TRUE(Map()->IsCity(3, 3));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(frame->windowTitle(), "Untitled - Quivarne Map Editor");
+    EXPECT_EQ(frame->windowTitle(), "Untitled* - Quivarne Map Editor");
     EXPECT_EQ(app->RecentFiles().Count(), 0);
 }
 
@@ -217,7 +219,7 @@ TEST_F(EditorTest, ASavedMapReopensWithItsObjectsAndName) {
     EXPECT_FALSE(Map()->IsVillage(2, 2));
     EXPECT_EQ(Map()->cityCount, 24);
     EXPECT_EQ(Map()->name, "Ring");
-    EXPECT_EQ(frame->windowTitle(), "Ring - Quivarne Map Editor");
+    EXPECT_EQ(frame->windowTitle(), "ring.qv2 - Quivarne Map Editor");
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetEditMode(), 4);
     EXPECT_EQ(frame->ToolTree()->currentItem()->text(0), "Select owner object");
@@ -315,7 +317,7 @@ TEST_F(EditorTest, AMapNamedOnTheCommandLineOrDroppedIsOpened) {
     CMapEditorApp other(settings.get());
     ASSERT_TRUE(other.InitInstance({path}, false));
     EXPECT_EQ(other.Document()->GetMap()->cityCount, 3);
-    EXPECT_EQ(other.MainFrame()->windowTitle(), "Given - Quivarne Map Editor");
+    EXPECT_EQ(other.MainFrame()->windowTitle(), "given.qv2 - Quivarne Map Editor");
     EXPECT_EQ(other.Document()->GetPathName(), QFileInfo(path).absoluteFilePath());
 
     // A file that cannot be read: its reader says why, and the editor starts
