@@ -252,6 +252,23 @@ void CMainFrame::CreateMenus() {
     AddCommand(view, ID_WINDOW_SPLIT, QStringLiteral("S&plit"),
                QStringLiteral("Split the active window into panes\nSplit"),
                &CMainFrame::OnWindowSplit);
+    view->addSeparator();
+    // Zoom: the map view's own commands; they change nothing in the map.
+    a = AddCommand(view, ID_ZOOM_IN, QStringLiteral("Zoom &In\tCtrl++"),
+                   QStringLiteral("Show the map larger\nZoom In"), nullptr);
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomIn(); });
+    a = AddCommand(view, ID_ZOOM_OUT, QStringLiteral("Zoom &Out\tCtrl+-"),
+                   QStringLiteral("Show more of the map\nZoom Out"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomOut(); });
+    a = AddCommand(view, ID_ZOOM_FIT, QStringLiteral("&Fit Map to Window"),
+                   QStringLiteral("Show the whole map in the window\nFit Map to Window"), nullptr);
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomToFit(); });
+    a = AddCommand(view, ID_ZOOM_ACTUAL, QStringLiteral("&Actual Size\tCtrl+0"),
+                   QStringLiteral("Show the tiles at their own size\nActual Size"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomActual(); });
 
     QMenu* tileset = bar->addMenu(QStringLiteral("&Tileset"));
     a = AddCommand(tileset, ID_TILESET_WINTER, QStringLiteral("&Winter"),

@@ -61,6 +61,10 @@ enum CommandId {
     ID_FILE_EXPORT = 32791,
     ID_LINES = 32793,
     ID_MAP_STATISTIC = 32794,
+    ID_ZOOM_IN = 32801,
+    ID_ZOOM_OUT = 32802,
+    ID_ZOOM_FIT = 32803,
+    ID_ZOOM_ACTUAL = 32804,
 };
 
 class CMainFrame : public QMainWindow {

@@ -9,21 +9,26 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/GameMap.h"
 #include "ui/CellInfo.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
+#include "ui/ZoomLevels.h"
 #include "ui/dialogs/FieldPropertiesDlg.h"
 #include "ui/dialogs/ObjectPropertiesDlg.h"
 #include "ui/framework/Prompter.h"
 
-int RoundScrollDistance(int distance) {
-    const int r = distance % CQVN2EditView::kCell;  // sign of the distance
-    return r > 16 ? distance + CQVN2EditView::kCell - r : distance - r;
+int RoundScrollDistance(int distance) { return RoundScrollDistance(distance, CQVN2EditView::kCell); }
+
+int RoundScrollDistance(int distance, int cell) {
+    const int r = distance % cell;  // sign of the distance
+    return r > cell / 2 ? distance + cell - r : distance - r;
 }
 
 CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
@@ -57,8 +62,9 @@ QPoint CQVN2EditView::ScrollPosition() const {
 void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
-    const int c = (scroll.x() + point.x()) / kCell;
-    const int r = (scroll.y() + point.y()) / kCell;
+    // Floor division: a point left of or above the map is outside it.
+    const int c = static_cast<int>(std::floor(double(scroll.x() + point.x()) / cell));
+    const int r = static_cast<int>(std::floor(double(scroll.y() + point.y()) / cell));
     *x = map ? map->left + c : c;
     *y = map ? map->top - r : -r;
 }
@@ -66,7 +72,8 @@ void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
 QPoint CQVN2EditView::CellCentre(int x, int y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
-    return QPoint((x - map->left) * kCell + 16 - scroll.x(), (map->top - y) * kCell + 16 - scroll.y());
+    return QPoint((x - map->left) * cell + cell / 2 - scroll.x(),
+                  (map->top - y) * cell + cell / 2 - scroll.y());
 }
 
 // ---- Scrolling ----------------------------------------------------------------
@@ -76,15 +83,17 @@ void CQVN2EditView::SetScrollSizes(int cw, int ch) {
     if (!map)
         return;
     // The remainder lets the last column and row scroll fully into view
-    // while every position stays a multiple of 33.
-    const int totalX = map->columns * kCell + cw % kCell;
-    const int totalY = map->rows * kCell + ch % kCell;
+    // while every position stays a multiple of the cell size.
+    const int totalX = map->columns * cell + cw % cell;
+    const int totalY = map->rows * cell + ch % cell;
     const QSize client = viewport()->size();
     settingScroll = true;
     horizontalScrollBar()->setRange(0, std::max(0, totalX - client.width()));
     verticalScrollBar()->setRange(0, std::max(0, totalY - client.height()));
-    horizontalScrollBar()->setPageStep(std::max(kCell, kCell * (cw / kCell)));
-    verticalScrollBar()->setPageStep(std::max(kCell, kCell * (ch / kCell)));
+    horizontalScrollBar()->setPageStep(std::max(cell, cell * (cw / cell)));
+    verticalScrollBar()->setPageStep(std::max(cell, cell * (ch / cell)));
+    horizontalScrollBar()->setSingleStep(cell);
+    verticalScrollBar()->setSingleStep(cell);
     settingScroll = false;
     acceptedScroll = ScrollPosition();
 }
@@ -115,12 +124,13 @@ void CQVN2EditView::scrollContentsBy(int, int) {
 
 bool CQVN2EditView::OnScrollBy(int dx, int dy) {
     const QPoint before = ScrollPosition();
-    ScrollToPosition(before.x() + RoundScrollDistance(dx), before.y() + RoundScrollDistance(dy));
+    ScrollToPosition(before.x() + RoundScrollDistance(dx, cell),
+                     before.y() + RoundScrollDistance(dy, cell));
     const QPoint after = ScrollPosition();
     if (!document->GetMap())
         return after != before;
-    document->viewOriginCol = after.x() / kCell;
-    document->viewOriginRow = after.y() / kCell;
+    document->viewOriginCol = after.x() / cell;
+    document->viewOriginRow = after.y() / cell;
     document->UpdateAllViews(this, kHintRedraw);
     return after != before;
 }
@@ -132,10 +142,10 @@ void CQVN2EditView::OnInitialUpdate() {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    const int cw = std::min(client.width(), map->columns * kCell);
-    const int ch = std::min(client.height(), map->rows * kCell);
-    visibleColumns = cw / kCell;
-    visibleRows = ch / kCell;
+    const int cw = std::min(client.width(), map->columns * cell);
+    const int ch = std::min(client.height(), map->rows * cell);
+    visibleColumns = cw / cell;
+    visibleRows = ch / cell;
     SetScrollSizes(cw, ch);
     document->viewOriginCol = 0;
     document->viewOriginRow = 0;
@@ -159,9 +169,9 @@ void CQVN2EditView::OnUpdate(IDocView*, int hint) {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    SetScrollSizes(std::min(client.width(), map->columns * kCell),
-                   std::min(client.height(), map->rows * kCell));
-    const QPoint wanted(kCell * document->viewOriginCol, kCell * document->viewOriginRow);
+    SetScrollSizes(std::min(client.width(), map->columns * cell),
+                   std::min(client.height(), map->rows * cell));
+    const QPoint wanted(cell * document->viewOriginCol, cell * document->viewOriginRow);
     if (ScrollPosition() != wanted)
         ScrollToPosition(wanted.x(), wanted.y());
     viewport()->update();
@@ -174,20 +184,20 @@ void CQVN2EditView::resizeEvent(QResizeEvent* event) {
     int cw = client.width();
     int ch = client.height();
     if (map) {
-        cw = std::min(cw, map->columns * kCell);
-        ch = std::min(ch, map->rows * kCell);
+        cw = std::min(cw, map->columns * cell);
+        ch = std::min(ch, map->rows * cell);
     }
-    visibleColumns = cw / kCell;
-    visibleRows = ch / kCell;
+    visibleColumns = cw / cell;
+    visibleRows = ch / cell;
     document->viewCols = visibleColumns;
     document->viewRows = visibleRows;
     SetScrollSizes(cw, ch);
     if (map && (document->viewOriginCol != 0 || document->viewOriginRow != 0)) {
         const QPoint scroll = ScrollPosition();
-        if (scroll.x() / kCell != document->viewOriginCol ||
-            scroll.y() / kCell != document->viewOriginRow) {
-            document->viewOriginCol = scroll.x() / kCell;
-            document->viewOriginRow = scroll.y() / kCell;
+        if (scroll.x() / cell != document->viewOriginCol ||
+            scroll.y() / cell != document->viewOriginRow) {
+            document->viewOriginCol = scroll.x() / cell;
+            document->viewOriginRow = scroll.y() / cell;
             document->UpdateAllViews(this, kHintRedraw);
         }
     }
@@ -222,13 +232,21 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
     const QPoint scroll = ScrollPosition();
     // Only what lies outside the map is cleared; the map itself is copied
     // whole from the off-screen picture, so it never flickers.
-    const QRect mapRect(-scroll.x(), -scroll.y(), map->columns * kCell, map->rows * kCell);
+    const QRect mapRect(-scroll.x(), -scroll.y(), map->columns * cell, map->rows * cell);
     const QRegion outside = QRegion(area).subtracted(QRegion(mapRect));
     for (const QRect& r : outside)
         screen.fillRect(r, palette().color(QPalette::Window));
 
     const QRect target = area.intersected(mapRect);
-    if (target.isEmpty() || bitmap.isNull())
+    if (target.isEmpty())
+        return;
+    if (cell != kCell) {
+        PaintZoomed(&screen, target);
+        PaintSelection(&screen);
+        PaintDragImage(&screen);
+        return;
+    }
+    if (bitmap.isNull())
         return;
     const int w = std::min(target.width(), bitmap.width());
     const int h = std::min(target.height(), bitmap.height());
@@ -239,12 +257,55 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
     }
     screen.drawImage(target.topLeft(), bitmap, QRect(0, 0, w, h));
     PaintSelection(&screen);
+    PaintDragImage(&screen);
+}
 
-    if (dragging && dragImage >= 0) {
-        // The drag image covers exactly the cell under the pointer.
-        const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
-        screen.drawPixmap(topLeft, dragImages[dragImage]);
+void CQVN2EditView::PaintDragImage(QPainter* screen) {
+    if (!dragging || dragImage < 0)
+        return;
+    // The drag image covers exactly the cell under the pointer.
+    const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
+    if (cell == kCell)
+        screen->drawPixmap(topLeft, dragImages[dragImage]);
+    else
+        screen->drawPixmap(QRect(topLeft, QSize(cell - 1, cell - 1) * 1), dragImages[dragImage]);
+}
+
+void CQVN2EditView::PaintZoomed(QPainter* screen, const QRect& target) {
+    CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    // The cells under the target, and no others: the cost is what shows.
+    const int c0 = (target.left() + scroll.x()) / cell;
+    const int r0 = (target.top() + scroll.y()) / cell;
+    const int c1 = std::min(map->columns - 1, (target.right() + scroll.x()) / cell);
+    const int r1 = std::min(map->rows - 1, (target.bottom() + scroll.y()) / cell);
+    if (c1 < c0 || r1 < r0)
+        return;
+    const QRect cells(QPoint(c0 * cell - scroll.x(), r0 * cell - scroll.y()),
+                      QSize((c1 - c0 + 1) * cell, (r1 - r0 + 1) * cell));
+    screen->save();
+    screen->setClipRect(target);
+    if (cell >= zoom::kTilesFrom) {
+        // The tiles at full size, then scaled: exact doubling above, a
+        // smooth reduction below.
+        const QSize full((c1 - c0 + 1) * kCell, (r1 - r0 + 1) * kCell);
+        if (zoomBitmap.width() < full.width() || zoomBitmap.height() < full.height())
+            zoomBitmap = QImage(full.expandedTo(zoomBitmap.size()), QImage::Format_RGB32);
+        {
+            QPainter memory(&zoomBitmap);
+            PaintDocumentMap(document, &memory, c0 * kCell, r0 * kCell, full.width(),
+                             full.height(), document->GetEditMode());
+        }
+        screen->setRenderHint(QPainter::SmoothPixmapTransform, cell < kCell);
+        screen->drawImage(cells, zoomBitmap, QRect(QPoint(0, 0), full));
+    } else {
+        // Squares of the mini-map's colours, on black where they leave gaps.
+        screen->fillRect(cells, Qt::black);
+        screen->translate(-scroll.x(), -scroll.y());
+        DrawDocumentMiniCells(document, screen, cell, map->left + c0, map->left + c1,
+                              map->top - r1, map->top - r0);
     }
+    screen->restore();
 }
 
 void CQVN2EditView::PaintSelection(QPainter* painter) {
@@ -254,7 +315,6 @@ void CQVN2EditView::PaintSelection(QPainter* painter) {
     // Over the picture, after the dominion borders: a yellow frame with a
     // dark edge either side, so that it shows on any tile and any border.
     const QPoint centre = CellCentre(map->selectedX, map->selectedY);
-    const int cell = kCell;
     const QRect box(centre.x() - cell / 2, centre.y() - cell / 2, cell, cell);
     painter->save();
     painter->setBrush(Qt::NoBrush);
@@ -288,8 +348,8 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
     CellAt(p, &x, &y);
     const QPoint scroll = ScrollPosition();
     if (map->SelectionIsObject()) {
-        hotSpotX = (scroll.x() + p.x()) % kCell;
-        hotSpotY = (scroll.y() + p.y()) % kCell;
+        hotSpotX = (scroll.x() + p.x()) % cell;
+        hotSpotY = (scroll.y() + p.y()) % cell;
     }
     if (dragging) {
         // Its button-up went astray: drop nothing.
@@ -402,8 +462,8 @@ void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
     CGameMap* map = document->GetMap();
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
-    hotSpotX = ((scroll.x() + p.x()) % kCell + kCell) % kCell;
-    hotSpotY = ((scroll.y() + p.y()) % kCell + kCell) % kCell;
+    hotSpotX = ((scroll.x() + p.x()) % cell + cell) % cell;
+    hotSpotY = ((scroll.y() + p.y()) % cell + cell) % cell;
     int x = 0;
     int y = 0;
     CellAt(p, &x, &y);
@@ -443,8 +503,8 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
-    const int c = (scroll.x() + p.x()) / kCell;
-    const int r = (scroll.y() + p.y()) / kCell;
+    const int c = (scroll.x() + p.x()) / cell;
+    const int r = (scroll.y() + p.y()) / cell;
     if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
         return;
     if (kind != 7)
@@ -521,6 +581,83 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     RefreshStatusBar();
     viewport()->update();
     document->UpdateAllViews(this, kHintRedraw);
+}
+
+// ---- Zoom -------------------------------------------------------------------
+
+void CQVN2EditView::SetCellSize(int size, const QPoint& anchor) {
+    size = std::clamp(size, zoom::kMin, zoom::kMax);
+    if (size == cell)
+        return;
+    CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    // The cell under the anchor stays under it.
+    const double col = double(scroll.x() + anchor.x()) / cell;
+    const double row = double(scroll.y() + anchor.y()) / cell;
+    cell = size;
+    if (!map) {
+        viewport()->update();
+        return;
+    }
+    Relayout();
+    const int originCol = std::clamp(static_cast<int>(std::lround(col - double(anchor.x()) / cell)),
+                                     0, std::max(0, map->columns - visibleColumns));
+    const int originRow = std::clamp(static_cast<int>(std::lround(row - double(anchor.y()) / cell)),
+                                     0, std::max(0, map->rows - visibleRows));
+    ScrollToPosition(originCol * cell, originRow * cell);
+    document->viewOriginCol = ScrollPosition().x() / cell;
+    document->viewOriginRow = ScrollPosition().y() / cell;
+    document->UpdateAllViews(this, kHintRedraw);
+    viewport()->update();
+    emit zoomChanged(cell);
+}
+
+void CQVN2EditView::Relayout() {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    const QSize client = viewport()->size();
+    const int cw = std::min(client.width(), map->columns * cell);
+    const int ch = std::min(client.height(), map->rows * cell);
+    visibleColumns = cw / cell;
+    visibleRows = ch / cell;
+    document->viewCols = visibleColumns;
+    document->viewRows = visibleRows;
+    SetScrollSizes(cw, ch);
+    FitBitmap(std::min(client.width(), map->columns * kCell),
+              std::min(client.height(), map->rows * kCell));
+}
+
+QPoint CQVN2EditView::ViewCentre() const { return viewport()->rect().center(); }
+
+void CQVN2EditView::ZoomIn() { SetCellSize(zoom::Step(cell, 1), ViewCentre()); }
+void CQVN2EditView::ZoomOut() { SetCellSize(zoom::Step(cell, -1), ViewCentre()); }
+void CQVN2EditView::ZoomActual() { SetCellSize(kCell, ViewCentre()); }
+
+void CQVN2EditView::ZoomToFit() {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    // Without scroll bars: the whole map needs none.
+    const QSize area = maximumViewportSize();
+    SetCellSize(zoom::Fit(area.width(), area.height(), map->columns, map->rows), QPoint(0, 0));
+    ScrollToPosition(0, 0);
+    document->viewOriginCol = 0;
+    document->viewOriginRow = 0;
+    document->UpdateAllViews(this, kHintRedraw);
+    viewport()->update();
+}
+
+void CQVN2EditView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    SetCellSize(zoom::Step(cell, delta > 0 ? 1 : -1), event->position().toPoint());
 }
 
 // ---- Printing -----------------------------------------------------------------

@@ -20,6 +20,8 @@ class QPrinter;
 // A scroll distance rounded to whole cells: positive distances to the
 // nearest cell (a remainder of 16 rounds down), negative ones toward zero.
 int RoundScrollDistance(int distance);
+// The same for cells of `cell` pixels (a remainder above half rounds up).
+int RoundScrollDistance(int distance, int cell);
 
 class CQVN2EditView : public QAbstractScrollArea, public IDocView {
     Q_OBJECT
@@ -51,6 +53,15 @@ public:
     // first use); without one each print makes its own.
     void SetPrinterSource(std::function<QPrinter*()> source) { printerSource = std::move(source); }
 
+    // Zoom: a cell's side in pixels (kCell is the full size). The cell under
+    // anchor (a viewport point) stays under it.
+    int CellSize() const { return cell; }
+    void SetCellSize(int size, const QPoint& anchor);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActual();
+    void ZoomToFit();
+
     bool IsDragging() const { return dragging; }
     int VisibleColumns() const { return visibleColumns; }
     int VisibleRows() const { return visibleRows; }
@@ -64,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -75,6 +87,10 @@ private:
     void EndDrag();
     void RefreshStatusBar();
     void PaintSelection(QPainter* painter);
+    void PaintDragImage(QPainter* painter);
+    void PaintZoomed(QPainter* painter, const QRect& target);
+    void Relayout();
+    QPoint ViewCentre() const;
     bool Editable() const;
 
     CQVN2EditDoc* document;
@@ -94,4 +110,9 @@ private:
     QPoint dragPoint;       // where the pointer is during a drag
     QPoint acceptedScroll;  // scroll position after the last whole-cell scroll
     bool settingScroll = false;
+    int cell = kCell;   // the zoom: pixels per cell side
+    QImage zoomBitmap;  // the visible tiles at full size, before scaling
+
+signals:
+    void zoomChanged(int cellSize);
 };
