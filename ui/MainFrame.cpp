@@ -413,7 +413,7 @@ void CMainFrame::CreateStatusBar() {
     QLabel* cell = new QLabel(QStringLiteral(" "), bar);
     cell->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     cell->setMinimumWidth(
-        cell->fontMetrics().horizontalAdvance(QStringLiteral("-000, -000  Mountain Pass  City 000, Village 0000")) + 8);
+        cell->fontMetrics().horizontalAdvance(QStringLiteral("-000, -000  Land  City 000, Village 000")) + 8);
     bar->insertPermanentWidget(0, cell);
     panes.append(cell);
     cellPane = 4;
@@ -444,9 +444,10 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::OnWindowSplit() {
-    // The panes' ideal sizes: a left column of 200 pixels, the mini-map 160
-    // high; the map view takes the rest.
-    outerSplitter->setSizes({200, qMax(100, width() - 200)});
+    // The panes' ideal sizes: a left column of 200 pixels or as wide as the
+    // tool names need, the mini-map 160 high; the map view takes the rest.
+    const int left = qMax(200, leftView ? leftView->FullWidth() : 0);
+    outerSplitter->setSizes({left, qMax(100, width() - left)});
     innerSplitter->setSizes({160, qMax(100, height() - 160)});
 }
 
