@@ -119,17 +119,9 @@ int CQVN2EditDoc::OnNewDocument() {
         const int villPerCity = dialog.VillPerCity();
         const int sizeX = dialog.SizeX();
         const int sizeY = dialog.SizeY();
-        if (villages != cities * villPerCity) {
-            MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
+        // The dialog has checked the numbers; it stays open until they fit.
+        if (!dialog.CheckNumbers().isEmpty())
             return 0;
-        }
-        const long long need = static_cast<long long>(cities) *
-                               (dialog.AreaPerCity() +
-                                static_cast<long long>(villPerCity) * dialog.AreaPerVill());
-        if (need > static_cast<long long>(sizeX - 2) * (sizeY - 2)) {
-            MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
-            return 0;
-        }
         // The two area sizes are the game's, whatever the dialog shows.
         auto fresh = std::make_unique<CGameMap>(sizeX, sizeY, -(sizeX / 2), -(sizeY / 2), cities,
                                                 villages, villPerCity, 21, 10);

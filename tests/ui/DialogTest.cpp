@@ -74,13 +74,22 @@ TEST(DialogTest, NewMapStartsWithItsDefaultsAndNeedsASize) {
     SetEdit(dlg, 1013, "75");
     SetEdit(dlg, 1008, "Isles");
     dlg.ControlAs<QCheckBox>(1034)->setChecked(false);
+    // 25 cities need 1275 cells, 35 x 35 playable ones hold 1225: refused
+    // with the values kept, then 36 x 36 fit.
+    ExpectRefused(dlg, prompter, "Map is too small for given number of cities and villages", 1012);
+    EXPECT_EQ(Edit(dlg, 1004)->text(), "37");
+    SetEdit(dlg, 1013, "74");
+    ExpectRefused(dlg, prompter, "Number of cities * VillPerCity != number of villages", 1012);
+    SetEdit(dlg, 1013, "75");
+    SetEdit(dlg, 1004, "38");
+    SetEdit(dlg, 1005, "38");
     ExpectAccepted(dlg, prompter);
     EXPECT_EQ(dlg.Name(), "Isles");
     EXPECT_EQ(dlg.Cities(), 25);
     EXPECT_EQ(dlg.Villages(), 75);
     EXPECT_EQ(dlg.VillPerCity(), 3);
-    EXPECT_EQ(dlg.SizeX(), 37);
-    EXPECT_EQ(dlg.SizeY(), 37);
+    EXPECT_EQ(dlg.SizeX(), 38);
+    EXPECT_EQ(dlg.SizeY(), 38);
     EXPECT_EQ(dlg.AreaPerCity(), 21);
     EXPECT_EQ(dlg.AreaPerVill(), 10);
     EXPECT_FALSE(dlg.MakeRandom());

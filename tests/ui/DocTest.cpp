@@ -62,13 +62,22 @@ TEST_F(EditorTest, NewMapChecksTheNumbersAgainstEachOtherAndTheSize) {
         doc->SetModifiedFlag(false);
         prompter.Clear();
         int result = -1;
+        bool keptOpen = false;
+        QString keptSize;
         WithModal<CNewMapDlg>(
             [&](CNewMapDlg& dialog) {
                 FillNewMap(dialog, c.x, c.y, c.cities, c.villages, false);
                 Press(dialog, kIdOk);
+                // A refused check leaves the dialog open with its values.
+                keptOpen = dialog.isVisible();
+                keptSize = dialog.ControlAs<QLineEdit>(1004)->text();
+                if (keptOpen)
+                    dialog.reject();
             },
             [&] { result = app->OnFileNew(); });
+        EXPECT_EQ(keptOpen, c.message != nullptr) << c.x;
         if (c.message) {
+            EXPECT_EQ(keptSize, QString::number(c.x));
             EXPECT_EQ(result, 0) << c.x;
             EXPECT_EQ(prompter.Texts(), QStringList{QString::fromLatin1(c.message)});
             EXPECT_EQ(Map(), before);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/dialogs/NameField.h"
+#include "ui/framework/Prompter.h"
 
 CNewMapDlg::CNewMapDlg(QWidget* parent)
     : CDialog(parent, QStringLiteral("New Map Properties"), 186, 108) {
@@ -49,4 +50,27 @@ void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, ControlAs<QLineEdit>(1015), areaPerVill_);
     DDV_MinMaxInt(dx, areaPerVill_, 1, 1000);
     DDX_Check(dx, ControlAs<QCheckBox>(1034), makeRandom_);
+}
+
+QString CNewMapDlg::CheckNumbers() const {
+    if (villages_ != cities_ * villPerCity_)
+        return QStringLiteral("Number of cities * VillPerCity != number of villages");
+    const long long need = static_cast<long long>(cities_) *
+                           (areaPerCity_ + static_cast<long long>(villPerCity_) * areaPerVill_);
+    if (need > static_cast<long long>(sizeX_ - 2) * (sizeY_ - 2))
+        return QStringLiteral("Map is too small for given number of cities and villages");
+    return QString();
+}
+
+void CNewMapDlg::OnOK() {
+    if (!UpdateData(true))
+        return;
+    const QString problem = CheckNumbers();
+    if (!problem.isEmpty()) {
+        MessageBox(problem);
+        if (QWidget* cities = Control(1012))
+            cities->setFocus();
+        return;
+    }
+    EndOk();
 }

@@ -24,8 +24,14 @@ public:
     void SetSize(int x, int y) { sizeX_ = x; sizeY_ = y; }
     void SetMakeRandom(bool v) { makeRandom_ = v ? 1 : 0; }
 
+    // The check of the numbers against each other and the size: the
+    // message to show, or empty when they fit.
+    QString CheckNumbers() const;
+
 protected:
     void DoDataExchange(CDataExchange& dx) override;
+    // A failed check keeps the dialog open with the values as typed.
+    void OnOK() override;
 
 private:
     QString name_;
