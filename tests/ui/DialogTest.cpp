@@ -261,6 +261,19 @@ TEST(DialogTest, ReportShowsLinesAndKeepsItsText) {
         EXPECT_TRUE(edit->isReadOnly());
         EXPECT_EQ(edit->document()->blockCount(), 3);
         EXPECT_EQ(edit->document()->findBlockByNumber(1).text(), "Rule 1: failed");
+        // The window resizes, never below its designed size; the report
+        // grows with it and the button stays centred below.
+        const QSize designed = dlg->size();
+        const QRect report = edit->geometry();
+        dlg->resize(designed + QSize(300, 200));
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->size(), designed + QSize(300, 200));
+        EXPECT_EQ(edit->geometry(), report.adjusted(0, 0, 300, 200));
+        QWidget* ok = dlg->Control(kIdOk);
+        EXPECT_NEAR(ok->geometry().center().x(), dlg->width() / 2, 1);
+        EXPECT_GT(ok->y(), edit->geometry().bottom());
+        dlg->resize(100, 100);
+        EXPECT_EQ(dlg->size(), designed);
         ExpectAccepted(*dlg, prompter);
         EXPECT_EQ(dlg->Text(), text);
     }
