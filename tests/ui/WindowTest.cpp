@@ -2,8 +2,11 @@
 // under the pointer, the selection's highlight, and the keys that clear the
 // selection or jump to the map's corners.
 #include <QKeyEvent>
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include "tests/ui/MainFixture.h"
+#include "ui/LeftView.h"
 
 namespace {
 
@@ -84,6 +87,12 @@ TEST_F(EditorTest, CtrlHomeAndCtrlEndGoToTheMapsCorners) {
     EXPECT_EQ(view->ScrollPosition(), QPoint(33 * doc->viewOriginCol, 33 * doc->viewOriginRow));
     EXPECT_TRUE(SendKey(view, Qt::Key_Home, Qt::ControlModifier));
     EXPECT_EQ(view->ScrollPosition(), QPoint(0, 0));
+}
+
+TEST_F(EditorTest, TheToolTreeShowsItsLabelsInFull) {
+    CLeftView* tree = frame->ToolTree();
+    EXPECT_LE(tree->header()->sectionSize(0), tree->viewport()->width());
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ CExportDlg::CExportDlg(ExportStarter starter, QWidget* parent)
     whatGroup_->addButton(AddRadio(1022, QStringLiteral("Export Mini Map"), 16, 33, 78, 11));
     AddGroup(QStringLiteral("Map scale (for mini-map)"), 7, 54, 98, 27);
     AddEdit(1041, 13, 65, 66, 13, kEditDigits);
-    AddCheck(1042, QStringLiteral("Draw Border"), 125, 65, 54, 14);
+    AddCheck(1042, QStringLiteral("Draw Border"), 125, 65, 57, 14);
     AddGroup(QStringLiteral("Export Map Filename"), 7, 81, 172, 31);
-    AddEdit(1039, 13, 92, 128, 14);
-    QPushButton* choose = AddButton(kChooseId, QStringLiteral("Choose"), 144, 92, 29, 14);
+    AddEdit(1039, 13, 92, 124, 14);
+    QPushButton* choose = AddButton(kChooseId, QStringLiteral("Choose"), 140, 92, 33, 14);
     connect(exportButton_, &QPushButton::clicked, this, [this] { OnExport(); });
     connect(choose, &QPushButton::clicked, this, [this] { OnChoose(); });
 }

@@ -30,7 +30,7 @@ CNewMapDlg::CNewMapDlg(QWidget* parent)
     AddEdit(1016, 80, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
     AddStatic(0, QStringLiteral("AreaPerVill"), 120, 70, 35, 8);
     AddEdit(1015, 125, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
-    AddCheck(1034, QStringLiteral("Make random"), 7, 87, 55, 14);
+    AddCheck(1034, QStringLiteral("Make random"), 5, 87, 59, 14);
 }
 
 void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
