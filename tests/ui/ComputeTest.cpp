@@ -133,7 +133,10 @@ TEST_F(EditorTest, ClosingTheWindowDuringAComputationAsksToCancelFirst) {
     UseMap(LongRunMap());
     const QByteArray before = Saved(*Map(), Path("before.qv2"));
     bool stillRunning = false;
+    bool scrolled = false;
     QTimer::singleShot(0, frame, [&] {
+        // The window scrolls while the worker runs.
+        scrolled = view->OnScrollBy(66, 33) && view->ScrollPosition() == QPoint(66, 33);
         // No: the computation goes on and the window stays.
         prompter.QueueAnswer(MsgAnswer::No);
         frame->close();
@@ -145,6 +148,7 @@ TEST_F(EditorTest, ClosingTheWindowDuringAComputationAsksToCancelFirst) {
     frame->Action(ID_CITY_AREAS)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(scrolled);
     EXPECT_FALSE(frame->isVisible());
     ASSERT_EQ(prompter.Messages().size(), 3);
     EXPECT_EQ(prompter.Messages()[1].buttons, MsgButtons::YesNo);

@@ -62,6 +62,22 @@ TEST_F(ZoomTest, TheWheelZoomsAboutThePointerAndClicksHitTheCellsDrawn) {
     EXPECT_EQ(view->CellSize(), 1);  // the smallest size stays
 }
 
+TEST_F(ZoomTest, DraggingMovesAnObjectAtSmallAndLargeSizes) {
+    Place(*Map(), -20, 10, kCity);
+    int x = -20;
+    for (int size : {11, 66}) {
+        view->SetCellSize(size, QPoint(0, 0));
+        Click(Middle(x, 10));
+        ASSERT_EQ(Map()->selectedX, x) << size;
+        // The press a few pixels off the centre: the hot spot stays inside
+        // the cell at this size.
+        Drag(Middle(x, 10) + QPoint(2, 1), Middle(x + 2, 10) + QPoint(2, 1));
+        EXPECT_TRUE(Map()->IsCity(x + 2, 10)) << size;
+        EXPECT_FALSE(Map()->IsCity(x, 10)) << size;
+        x += 2;
+    }
+}
+
 TEST_F(ZoomTest, ThePictureAtEverySizeIsTheMapsOwn) {
     Place(*Map(), -28, 18, kCity);
     Map()->SetCellCode(-26, 18, kSea);
