@@ -206,6 +206,46 @@ int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHei
     dc->save();
     dc->setRenderHint(QPainter::SmoothPixmapTransform, rw != targetWidth);
     dc->drawImage(QRect(0, 0, targetWidth, targetHeight), raster);
+    // The dominion borders and the black lines once more, as lines of their
+    // width at this scale: a preview that shows the page small draws them a
+    // pixel wide where the picture's own would fall between its samples.
+    const double sx = double(targetWidth) / w, sy = double(targetHeight) / h;
+    const CGameMap& map = *doc.map;
+    auto runs = [&](bool vertical) {
+        const int lines = vertical ? map.columns - 1 : map.rows - 1;
+        const int length = vertical ? map.rows : map.columns;
+        for (int i = 0; i < lines; ++i) {
+            int start = 0;
+            Line kind = Line::kLand;
+            for (int j = 0; j <= length; ++j) {
+                Line here = Line::kLand;
+                if (j < length) {
+                    const int c = vertical ? i : j, r = vertical ? j : i;
+                    const int x = map.left + c, y = map.top - r;
+                    here = vertical ? SideLine(map, x, y, x + 1, y) : SideLine(map, x, y, x, y - 1);
+                }
+                if (here == kind) continue;
+                if (kind != Line::kLand) {
+                    const bool border = kind == Line::kBorder;
+                    const double at = kCellPixels * i + 32.5;
+                    QPen pen(border ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    pen.setWidthF((border ? 3 : 1) * (vertical ? sx : sy));
+                    pen.setCapStyle(Qt::FlatCap);
+                    dc->setPen(pen);
+                    if (vertical)
+                        dc->drawLine(QPointF(at * sx, kCellPixels * start * sy),
+                                     QPointF(at * sx, kCellPixels * j * sy));
+                    else
+                        dc->drawLine(QPointF(kCellPixels * start * sx, at * sy),
+                                     QPointF(kCellPixels * j * sx, at * sy));
+                }
+                kind = here;
+                start = j;
+            }
+        }
+    };
+    runs(true);
+    runs(false);
     dc->restore();
     return result;
 }

@@ -5,6 +5,8 @@
 // Run it under a display (tools/screenshots.sh uses Xvfb) so that the
 // desktop style draws the window as a user sees it.
 #include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -98,6 +100,20 @@ int main(int argc, char** argv) {
             ++failures;
         }
         std::printf("%s\n", qPrintable(path));
+        if (&shot == &shots[0]) {
+            // The printed page as the preview shows it, fitted to its pane.
+            QPrinter printer(QPrinter::HighResolution);
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                             [frame](QPrinter* p) { frame->MapView()->Print(p); });
+            preview.resize(900, 700);
+            preview.show();
+            preview.fitInView();
+            Settle();
+            const QString previewPath = out.filePath(QStringLiteral("print-preview.png"));
+            if (!preview.grab().save(previewPath)) ++failures;
+            std::printf("%s\n", qPrintable(previewPath));
+        }
     }
     return failures ? 1 : 0;
 }

@@ -356,12 +356,18 @@ public:
 };
 }  // namespace
 
-// A printer gets the map as one picture, whatever the map's size.
+// A printer gets the map as one picture, whatever the map's size, and the
+// dominion borders as lines over it.
 TEST(PaintMap, APrintedPageIsOnePicture) {
     CTileSet tiles;
     for (int n : {60, 200}) {
         CGameMap map(n, n * 2 / 3, -(n / 2), -(n / 3), 24, 72, 3, 21, 10);
         map.SetCellCode(0, 0, kCity);
+        map.SetCellCode(3, 0, kCity);
+        map.SelectObject(0, 0);
+        map.AssignCell(1, 0);
+        map.SelectObject(3, 0);
+        map.AssignCell(2, 0);
         RenderDocument doc{&map, &tiles, 0, 0};
         CountingDevice device;
         {
@@ -369,6 +375,6 @@ TEST(PaintMap, APrintedPageIsOnePicture) {
             ASSERT_EQ(PrintMap(doc, &p, 9000, 12000, 1), 1);
         }
         EXPECT_EQ(device.engine.pictures, 1) << n;
-        EXPECT_EQ(device.engine.shapes, 0) << n;
+        EXPECT_GT(device.engine.shapes, 0) << n;
     }
 }
