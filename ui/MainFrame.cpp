@@ -256,7 +256,8 @@ void CMainFrame::CreateMenus() {
     // Zoom: the map view's own commands; they change nothing in the map.
     a = AddCommand(view, ID_ZOOM_IN, QStringLiteral("Zoom &In\tCtrl++"),
                    QStringLiteral("Show the map larger\nZoom In"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                     QKeySequence(QKeySequence::ZoomIn)});
     connect(a, &QAction::triggered, this, [this] { editView->ZoomIn(); });
     a = AddCommand(view, ID_ZOOM_OUT, QStringLiteral("Zoom &Out\tCtrl+-"),
                    QStringLiteral("Show more of the map\nZoom Out"), nullptr);
@@ -269,6 +270,16 @@ void CMainFrame::CreateMenus() {
                    QStringLiteral("Show the tiles at their own size\nActual Size"), nullptr);
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(a, &QAction::triggered, this, [this] { editView->ZoomActual(); });
+    view->addSeparator();
+    a = AddCommand(view, ID_GOTO_START, QStringLiteral("Go to &Top-Left Corner\tCtrl+Home"),
+                   QStringLiteral("Show the map's top-left corner\nTop-Left Corner"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(false); });
+    a = AddCommand(view, ID_GOTO_END, QStringLiteral("Go to &Bottom-Right Corner\tCtrl+End"),
+                   QStringLiteral("Show the map's bottom-right corner\nBottom-Right Corner"),
+                   nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(true); });
 
     QMenu* tileset = bar->addMenu(QStringLiteral("&Tileset"));
     a = AddCommand(tileset, ID_TILESET_WINTER, QStringLiteral("&Winter"),

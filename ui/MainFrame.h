@@ -65,6 +65,8 @@ enum CommandId {
     ID_ZOOM_OUT = 32802,
     ID_ZOOM_FIT = 32803,
     ID_ZOOM_ACTUAL = 32804,
+    ID_GOTO_START = 32805,
+    ID_GOTO_END = 32806,
 };
 
 class CMainFrame : public QMainWindow {

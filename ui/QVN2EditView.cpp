@@ -541,12 +541,8 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     }
     if ((key == Qt::Key_Home || key == Qt::Key_End) && (event->modifiers() & Qt::ControlModifier) &&
         map) {
-        // The map's corners: the first cell, or the last one in view.
         event->accept();
-        const bool end = key == Qt::Key_End;
-        document->viewOriginCol = end ? std::max(0, map->columns - visibleColumns) : 0;
-        document->viewOriginRow = end ? std::max(0, map->rows - visibleRows) : 0;
-        document->UpdateAllViews(nullptr, kHintRedraw);
+        GoToCorner(key == Qt::Key_End);
         return;
     }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
@@ -581,6 +577,16 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     RefreshStatusBar();
     viewport()->update();
     document->UpdateAllViews(this, kHintRedraw);
+}
+
+void CQVN2EditView::GoToCorner(bool end) {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    // The first cell, or the last one in view.
+    document->viewOriginCol = end ? std::max(0, map->columns - visibleColumns) : 0;
+    document->viewOriginRow = end ? std::max(0, map->rows - visibleRows) : 0;
+    document->UpdateAllViews(nullptr, kHintRedraw);
 }
 
 // ---- Zoom -------------------------------------------------------------------

@@ -61,6 +61,8 @@ public:
     void ZoomOut();
     void ZoomActual();
     void ZoomToFit();
+    // The map's top-left corner, or (end) its bottom-right one.
+    void GoToCorner(bool end);
 
     bool IsDragging() const { return dragging; }
     int VisibleColumns() const { return visibleColumns; }

@@ -87,6 +87,11 @@ TEST_F(EditorTest, CtrlHomeAndCtrlEndGoToTheMapsCorners) {
     EXPECT_EQ(view->ScrollPosition(), QPoint(33 * doc->viewOriginCol, 33 * doc->viewOriginRow));
     EXPECT_TRUE(SendKey(view, Qt::Key_Home, Qt::ControlModifier));
     EXPECT_EQ(view->ScrollPosition(), QPoint(0, 0));
+    // The same from the View menu, wherever the focus is.
+    frame->Action(ID_GOTO_END)->trigger();
+    EXPECT_EQ(doc->viewOriginCol, 60 - view->VisibleColumns());
+    frame->Action(ID_GOTO_START)->trigger();
+    EXPECT_EQ(view->ScrollPosition(), QPoint(0, 0));
 }
 
 TEST_F(EditorTest, TheToolTreeShowsItsLabelsInFull) {
