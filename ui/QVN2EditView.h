@@ -1,4 +1,5 @@
-// The large scrolling pane: the map at full size (33 pixels a cell), where
+// The large scrolling pane: the map at full size (33 pixels a cell) or
+// zoomed (1 to 66 pixels a cell), where
 // clicks edit by the tool chosen in the tool tree, the right button shows a
 // cell's or object's properties, a drag moves the selected object and the
 // arrow keys nudge it.
