@@ -40,17 +40,17 @@ void BM_RepaintView(benchmark::State& state) {
     CQVN2EditView view(&doc, nullptr);
     view.resize(1200, 800);
     doc.InitialUpdateAllViews();
-    view.SetCellSize(size, QPoint(0, 0));
+    view.SetZoom(size, QPoint(0, 0));
     doc.CenterViewOn(doc.GetMap()->columns / 2, doc.GetMap()->rows / 2);
     QImage target(view.viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) view.viewport()->render(&target);
     state.SetLabel((n == 0 ? std::string("60 x 40") : std::to_string(n) + " x " + std::to_string(n)) +
-                   " map, " + std::to_string(size) + " px cells, " +
+                   " map, zoom " + std::to_string(size) + ", " +
                    std::to_string(view.VisibleColumns()) + " x " +
                    std::to_string(view.VisibleRows()) + " cells shown");
 }
 BENCHMARK(BM_RepaintView)
-    ->ArgsProduct({{0, 1000}, {2, 6, 16, 22, 33, 66}})
+    ->ArgsProduct({{0, 1000}, {-2, 2, 6, 16, 22, 33, 66}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,8 +27,10 @@ int MiniMapLayout::RowAt(int py) const {
 QRect MiniMapLayout::Frame(const QRect& cells) const {
     int x0 = PixelX(cells.left());
     int y0 = PixelY(cells.top());
-    int x1 = std::max(PixelX(cells.right() + 1), x0 + kMinVisor);
-    int y1 = std::max(PixelY(cells.bottom() + 1), y0 + kMinVisor);
+    // The far edge rounds up: the last pixel shows the last cells.
+    const int k = cellsPerPixel;
+    int x1 = std::max(((cells.right() + 1) * scale + k - 1) / k, x0 + kMinVisor);
+    int y1 = std::max(((cells.bottom() + 1) * scale + k - 1) / k, y0 + kMinVisor);
     // Kept inside the picture: shifted back rather than cut.
     const int w = std::min(x1 - x0, picture.width());
     const int h = std::min(y1 - y0, picture.height());

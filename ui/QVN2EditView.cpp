@@ -63,8 +63,8 @@ void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
     // Floor division: a point left of or above the map is outside it.
-    const int c = static_cast<int>(std::floor(double(scroll.x() + point.x()) / cell));
-    const int r = static_cast<int>(std::floor(double(scroll.y() + point.y()) / cell));
+    const int c = static_cast<int>(std::floor(double(scroll.x() + point.x()) * perPixel / cell));
+    const int r = static_cast<int>(std::floor(double(scroll.y() + point.y()) * perPixel / cell));
     *x = map ? map->left + c : c;
     *y = map ? map->top - r : -r;
 }
@@ -72,8 +72,7 @@ void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
 QPoint CQVN2EditView::CellCentre(int x, int y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
-    return QPoint((x - map->left) * cell + cell / 2 - scroll.x(),
-                  (map->top - y) * cell + cell / 2 - scroll.y());
+    return QPoint(Px(x - map->left) + cell / 2 - scroll.x(), Px(map->top - y) + cell / 2 - scroll.y());
 }
 
 // ---- Scrolling ----------------------------------------------------------------
@@ -84,8 +83,8 @@ void CQVN2EditView::SetScrollSizes(int cw, int ch) {
         return;
     // The remainder lets the last column and row scroll fully into view
     // while every position stays a multiple of the cell size.
-    const int totalX = map->columns * cell + cw % cell;
-    const int totalY = map->rows * cell + ch % cell;
+    const int totalX = PxCeil(map->columns) + cw % cell;
+    const int totalY = PxCeil(map->rows) + ch % cell;
     const QSize client = viewport()->size();
     settingScroll = true;
     horizontalScrollBar()->setRange(0, std::max(0, totalX - client.width()));
@@ -129,8 +128,8 @@ bool CQVN2EditView::OnScrollBy(int dx, int dy) {
     const QPoint after = ScrollPosition();
     if (!document->GetMap())
         return after != before;
-    document->viewOriginCol = after.x() / cell;
-    document->viewOriginRow = after.y() / cell;
+    document->viewOriginCol = Cells(after.x());
+    document->viewOriginRow = Cells(after.y());
     document->UpdateAllViews(this, kHintRedraw);
     return after != before;
 }
@@ -142,10 +141,10 @@ void CQVN2EditView::OnInitialUpdate() {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    const int cw = std::min(client.width(), map->columns * cell);
-    const int ch = std::min(client.height(), map->rows * cell);
-    visibleColumns = cw / cell;
-    visibleRows = ch / cell;
+    const int cw = std::min(client.width(), PxCeil(map->columns));
+    const int ch = std::min(client.height(), PxCeil(map->rows));
+    visibleColumns = std::min(int(map->columns), Cells(cw));
+    visibleRows = std::min(int(map->rows), Cells(ch));
     SetScrollSizes(cw, ch);
     document->viewOriginCol = 0;
     document->viewOriginRow = 0;
@@ -169,9 +168,9 @@ void CQVN2EditView::OnUpdate(IDocView*, int hint) {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    SetScrollSizes(std::min(client.width(), map->columns * cell),
-                   std::min(client.height(), map->rows * cell));
-    const QPoint wanted(cell * document->viewOriginCol, cell * document->viewOriginRow);
+    SetScrollSizes(std::min(client.width(), PxCeil(map->columns)),
+                   std::min(client.height(), PxCeil(map->rows)));
+    const QPoint wanted(Px(document->viewOriginCol), Px(document->viewOriginRow));
     if (ScrollPosition() != wanted)
         ScrollToPosition(wanted.x(), wanted.y());
     viewport()->update();
@@ -184,20 +183,23 @@ void CQVN2EditView::resizeEvent(QResizeEvent* event) {
     int cw = client.width();
     int ch = client.height();
     if (map) {
-        cw = std::min(cw, map->columns * cell);
-        ch = std::min(ch, map->rows * cell);
+        cw = std::min(cw, PxCeil(map->columns));
+        ch = std::min(ch, PxCeil(map->rows));
+        visibleColumns = std::min(int(map->columns), Cells(cw));
+        visibleRows = std::min(int(map->rows), Cells(ch));
+    } else {
+        visibleColumns = Cells(cw);
+        visibleRows = Cells(ch);
     }
-    visibleColumns = cw / cell;
-    visibleRows = ch / cell;
     document->viewCols = visibleColumns;
     document->viewRows = visibleRows;
     SetScrollSizes(cw, ch);
     if (map && (document->viewOriginCol != 0 || document->viewOriginRow != 0)) {
         const QPoint scroll = ScrollPosition();
-        if (scroll.x() / cell != document->viewOriginCol ||
-            scroll.y() / cell != document->viewOriginRow) {
-            document->viewOriginCol = scroll.x() / cell;
-            document->viewOriginRow = scroll.y() / cell;
+        if (Cells(scroll.x()) != document->viewOriginCol ||
+            Cells(scroll.y()) != document->viewOriginRow) {
+            document->viewOriginCol = Cells(scroll.x());
+            document->viewOriginRow = Cells(scroll.y());
             document->UpdateAllViews(this, kHintRedraw);
         }
     }
@@ -232,7 +234,7 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
     const QPoint scroll = ScrollPosition();
     // Only what lies outside the map is cleared; the map itself is copied
     // whole from the off-screen picture, so it never flickers.
-    const QRect mapRect(-scroll.x(), -scroll.y(), map->columns * cell, map->rows * cell);
+    const QRect mapRect(-scroll.x(), -scroll.y(), PxCeil(map->columns), PxCeil(map->rows));
     const QRegion outside = QRegion(area).subtracted(QRegion(mapRect));
     for (const QRect& r : outside)
         screen.fillRect(r, palette().color(QPalette::Window));
@@ -240,7 +242,7 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
     const QRect target = area.intersected(mapRect);
     if (target.isEmpty())
         return;
-    if (cell != kCell) {
+    if (cell != kCell || perPixel != 1) {
         PaintZoomed(&screen, target);
         PaintSelection(&screen);
         PaintDragImage(&screen);
@@ -268,12 +270,40 @@ void CQVN2EditView::PaintDragImage(QPainter* screen) {
     if (cell == kCell)
         screen->drawPixmap(topLeft, dragImages[dragImage]);
     else
-        screen->drawPixmap(QRect(topLeft, QSize(cell - 1, cell - 1) * 1), dragImages[dragImage]);
+        screen->drawPixmap(QRect(topLeft, QSize(std::max(1, cell - 1), std::max(1, cell - 1))),
+                           dragImages[dragImage]);
 }
 
 void CQVN2EditView::PaintZoomed(QPainter* screen, const QRect& target) {
     CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
+    if (perPixel > 1) {
+        // Several cells a pixel: the visible cells a pixel each, then
+        // reduced by averaging, as the mini-map does.
+        const int c0 = std::min(map->columns - 1, Cells(target.left() + scroll.x()));
+        const int r0 = std::min(map->rows - 1, Cells(target.top() + scroll.y()));
+        const int c1 = std::min(map->columns - 1, Cells(target.right() + scroll.x() + 1));
+        const int r1 = std::min(map->rows - 1, Cells(target.bottom() + scroll.y() + 1));
+        QImage cells(c1 - c0 + 1, r1 - r0 + 1, QImage::Format_RGB32);
+        if (cells.isNull())
+            return;
+        cells.fill(Qt::black);
+        {
+            QPainter p(&cells);
+            p.translate(-c0, -r0);
+            DrawDocumentMiniCells(document, &p, 1, map->left + c0, map->left + c1, map->top - r1,
+                                  map->top - r0);
+        }
+        const QRect shown(QPoint(Px(c0) - scroll.x(), Px(r0) - scroll.y()),
+                          QSize((cells.width() + perPixel - 1) / perPixel,
+                                (cells.height() + perPixel - 1) / perPixel));
+        screen->save();
+        screen->setClipRect(target);
+        screen->drawImage(shown, cells.scaled(shown.size(), Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation));
+        screen->restore();
+        return;
+    }
     // The cells under the target, and no others: the cost is what shows.
     const int c0 = (target.left() + scroll.x()) / cell;
     const int r0 = (target.top() + scroll.y()) / cell;
@@ -503,8 +533,8 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
-    const int c = (scroll.x() + p.x()) / cell;
-    const int r = (scroll.y() + p.y()) / cell;
+    const int c = Cells(scroll.x() + p.x());
+    const int r = Cells(scroll.y() + p.y());
     if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
         return;
     if (kind != 7)
@@ -591,31 +621,39 @@ void CQVN2EditView::GoToCorner(bool end) {
 
 // ---- Zoom -------------------------------------------------------------------
 
-void CQVN2EditView::SetCellSize(int size, const QPoint& anchor) {
-    size = std::clamp(size, zoom::kMin, zoom::kMax);
-    if (size == cell)
+void CQVN2EditView::SetCellSize(int size, const QPoint& anchor) { SetZoom(size, anchor); }
+
+void CQVN2EditView::SetZoom(int level, const QPoint& anchor) {
+    level = std::clamp(level, zoom::kMin, zoom::kMax);
+    if (level > -2 && level < 1)
+        level = 1;
+    if (level == ZoomLevel())
         return;
     CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
     // The cell under the anchor stays under it.
-    const double col = double(scroll.x() + anchor.x()) / cell;
-    const double row = double(scroll.y() + anchor.y()) / cell;
-    cell = size;
+    const double col = double(scroll.x() + anchor.x()) * perPixel / cell;
+    const double row = double(scroll.y() + anchor.y()) * perPixel / cell;
+    cell = level > 0 ? level : 1;
+    perPixel = level > 0 ? 1 : -level;
     if (!map) {
         viewport()->update();
         return;
     }
     Relayout();
-    const int originCol = std::clamp(static_cast<int>(std::lround(col - double(anchor.x()) / cell)),
-                                     0, std::max(0, map->columns - visibleColumns));
-    const int originRow = std::clamp(static_cast<int>(std::lround(row - double(anchor.y()) / cell)),
-                                     0, std::max(0, map->rows - visibleRows));
-    ScrollToPosition(originCol * cell, originRow * cell);
-    document->viewOriginCol = ScrollPosition().x() / cell;
-    document->viewOriginRow = ScrollPosition().y() / cell;
+    const double cellsPerPixel = double(perPixel) / cell;
+    const int originCol =
+        std::clamp(static_cast<int>(std::lround(col - anchor.x() * cellsPerPixel)), 0,
+                   std::max(0, map->columns - visibleColumns));
+    const int originRow =
+        std::clamp(static_cast<int>(std::lround(row - anchor.y() * cellsPerPixel)), 0,
+                   std::max(0, map->rows - visibleRows));
+    ScrollToPosition(Px(originCol), Px(originRow));
+    document->viewOriginCol = Cells(ScrollPosition().x());
+    document->viewOriginRow = Cells(ScrollPosition().y());
     document->UpdateAllViews(this, kHintRedraw);
     viewport()->update();
-    emit zoomChanged(cell);
+    emit zoomChanged(ZoomLevel());
 }
 
 void CQVN2EditView::Relayout() {
@@ -623,10 +661,10 @@ void CQVN2EditView::Relayout() {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    const int cw = std::min(client.width(), map->columns * cell);
-    const int ch = std::min(client.height(), map->rows * cell);
-    visibleColumns = cw / cell;
-    visibleRows = ch / cell;
+    const int cw = std::min(client.width(), PxCeil(map->columns));
+    const int ch = std::min(client.height(), PxCeil(map->rows));
+    visibleColumns = std::min(int(map->columns), Cells(cw));
+    visibleRows = std::min(int(map->rows), Cells(ch));
     document->viewCols = visibleColumns;
     document->viewRows = visibleRows;
     SetScrollSizes(cw, ch);
@@ -636,9 +674,9 @@ void CQVN2EditView::Relayout() {
 
 QPoint CQVN2EditView::ViewCentre() const { return viewport()->rect().center(); }
 
-void CQVN2EditView::ZoomIn() { SetCellSize(zoom::Step(cell, 1), ViewCentre()); }
-void CQVN2EditView::ZoomOut() { SetCellSize(zoom::Step(cell, -1), ViewCentre()); }
-void CQVN2EditView::ZoomActual() { SetCellSize(kCell, ViewCentre()); }
+void CQVN2EditView::ZoomIn() { SetZoom(zoom::Step(ZoomLevel(), 1), ViewCentre()); }
+void CQVN2EditView::ZoomOut() { SetZoom(zoom::Step(ZoomLevel(), -1), ViewCentre()); }
+void CQVN2EditView::ZoomActual() { SetZoom(kCell, ViewCentre()); }
 
 void CQVN2EditView::ZoomToFit() {
     const CGameMap* map = document->GetMap();
@@ -646,7 +684,7 @@ void CQVN2EditView::ZoomToFit() {
         return;
     // Without scroll bars: the whole map needs none.
     const QSize area = maximumViewportSize();
-    SetCellSize(zoom::Fit(area.width(), area.height(), map->columns, map->rows), QPoint(0, 0));
+    SetZoom(zoom::Fit(area.width(), area.height(), map->columns, map->rows), QPoint(0, 0));
     ScrollToPosition(0, 0);
     document->viewOriginCol = 0;
     document->viewOriginRow = 0;
@@ -663,7 +701,7 @@ void CQVN2EditView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
-    SetCellSize(zoom::Step(cell, delta > 0 ? 1 : -1), event->position().toPoint());
+    SetZoom(zoom::Step(ZoomLevel(), delta > 0 ? 1 : -1), event->position().toPoint());
 }
 
 // ---- Printing -----------------------------------------------------------------

@@ -58,6 +58,11 @@ public:
     // anchor (a viewport point) stays under it.
     int CellSize() const { return cell; }
     void SetCellSize(int size, const QPoint& anchor);
+    // Below one pixel a cell: several cells a pixel (1 otherwise).
+    int CellsPerPixel() const { return perPixel; }
+    // The zoom as one number: pixels a cell, or minus the cells a pixel.
+    int ZoomLevel() const { return perPixel > 1 ? -perPixel : cell; }
+    void SetZoom(int level, const QPoint& anchor);
     void ZoomIn();
     void ZoomOut();
     void ZoomActual();
@@ -114,6 +119,13 @@ private:
     QPoint acceptedScroll;  // scroll position after the last whole-cell scroll
     bool settingScroll = false;
     int cell = kCell;   // the zoom: pixels per cell side
+    int perPixel = 1;   // cells per pixel side (then cell is 1)
+    // Cells to pixels (rounding down, or up for a whole extent) and back.
+    int Px(int cells) const { return perPixel > 1 ? cells / perPixel : cells * cell; }
+    int PxCeil(int cells) const {
+        return perPixel > 1 ? (cells + perPixel - 1) / perPixel : cells * cell;
+    }
+    int Cells(int pixels) const { return perPixel > 1 ? pixels * perPixel : pixels / cell; }
     QImage zoomBitmap;  // the visible tiles at full size, before scaling
 
 signals:

@@ -58,8 +58,10 @@ TEST_F(ZoomTest, TheWheelZoomsAboutThePointerAndClicksHitTheCellsDrawn) {
         EXPECT_EQ(doc->viewCols, std::min(60, view->viewport()->width() / s)) << s;
     }
     EXPECT_EQ(view->CellSize(), 1);
+    // Below a pixel a cell: two cells a pixel.
     Wheel(Middle(0, 0), -120);
-    EXPECT_EQ(view->CellSize(), 1);  // the smallest size stays
+    EXPECT_EQ(view->ZoomLevel(), -2);
+    EXPECT_EQ(view->CellsPerPixel(), 2);
 }
 
 TEST_F(ZoomTest, DraggingMovesAnObjectAtSmallAndLargeSizes) {
@@ -126,6 +128,42 @@ TEST_F(ZoomTest, FitShowsTheWholeMapAndTheCommandsStepTheSize) {
     // The visor then frames the whole mini-map.
     const MiniMapLayout& layout = frame->MiniMap()->Layout();
     EXPECT_EQ(frame->MiniMap()->VisorFrame().size(), layout.picture);
+}
+
+TEST_F(ZoomTest, FitShowsAHugeMapWholeAndClicksStillHit) {
+    frame->resize(900, 650);
+    UseMap(std::make_unique<CGameMap>(1000, 1000, -500, -500, 10, 30, 3, 21, 10));
+    const int col = 480, row = 320;
+    Place(*Map(), Map()->left + col, Map()->top - row, kCity);
+    frame->Action(ID_ZOOM_FIT)->trigger();
+    const int k = view->CellsPerPixel();
+    ASSERT_GT(k, 1);
+    EXPECT_EQ(view->ZoomLevel(), -k);
+    EXPECT_LE((1000 + k - 1) / k, view->viewport()->height());
+    EXPECT_GT((1000 + k - 2) / (k - 1), view->viewport()->height());  // no closer level fits
+    EXPECT_EQ(view->VisibleColumns(), 1000);
+    EXPECT_EQ(view->VisibleRows(), 1000);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(frame->MiniMap()->VisorFrame().size(), frame->MiniMap()->Layout().picture);
+
+    // The pixel that shows the city's block selects it (the city is the
+    // block's first cell).
+    ASSERT_EQ(col % k, 0);
+    ASSERT_EQ(row % k, 0);
+    Click(QPoint(col / k, row / k));
+    EXPECT_EQ(Map()->selectedX, Map()->left + col);
+    EXPECT_EQ(Map()->selectedY, Map()->top - row);
+    // The picture is the cells' colours.
+    const QImage shot = Shot();
+    EXPECT_EQ(QColor(shot.pixel(200, 200)), MiniCellColour(DescribeDocument(doc), 0, 0, nullptr));
+
+    // Zooming in from there about the city keeps it in place.
+    const QPoint over(col / k, row / k);
+    Wheel(over, 120);
+    int x = 0, y = 0;
+    view->CellAt(over, &x, &y);
+    EXPECT_NEAR(x, Map()->left + col, 2 * k);
+    EXPECT_NEAR(y, Map()->top - row, 2 * k);
 }
 
 }  // namespace
