@@ -52,34 +52,8 @@ struct MapInfo {
     double generateMs = 0;  // the land generator's time
 };
 
-// A copy of every data member of a map (the class cannot be copied as a
-// whole); `to` must have been built with the same sizes.
-inline void CopyMapState(const CGameMap& from, CGameMap& to) {
-    to.cells = from.cells;
-    to.columns = from.columns;
-    to.rows = from.rows;
-    to.left = from.left;
-    to.right = from.right;
-    to.top = from.top;
-    to.bottom = from.bottom;
-    to.villPerCity = from.villPerCity;
-    to.villages = from.villages;
-    to.cities = from.cities;
-    to.maxVillages = from.maxVillages;
-    to.maxCities = from.maxCities;
-    to.villageCount = from.villageCount;
-    to.cityCount = from.cityCount;
-    to.areaPerVill = from.areaPerVill;
-    to.areaPerCity = from.areaPerCity;
-    to.areaCountsValid = from.areaCountsValid;
-    to.name = from.name;
-    to.hasName = from.hasName;
-    to.lastEditX = from.lastEditX;
-    to.lastEditY = from.lastEditY;
-    to.selectedX = from.selectedX;
-    to.selectedY = from.selectedY;
-    to.passesUnchecked = from.passesUnchecked;
-}
+// The map's whole state into `to` (kept for the benchmarks' timed loops).
+inline void CopyMapState(const CGameMap& from, CGameMap& to) { to = from; }
 
 inline std::unique_ptr<CGameMap> NewEmptyMap(const MapSize& s) {
     auto map = std::make_unique<CGameMap>(s.columns, s.rows, -(s.columns / 2), -(s.rows / 2), s.cities,
@@ -89,13 +63,7 @@ inline std::unique_ptr<CGameMap> NewEmptyMap(const MapSize& s) {
     return map;
 }
 
-inline std::unique_ptr<CGameMap> CloneMap(const CGameMap& from) {
-    auto map = std::make_unique<CGameMap>(from.columns, from.rows, from.left, from.bottom, from.maxCities,
-                                          from.maxVillages, from.villPerCity, from.areaPerCity,
-                                          from.areaPerVill);
-    CopyMapState(from, *map);
-    return map;
-}
+inline std::unique_ptr<CGameMap> CloneMap(const CGameMap& from) { return std::make_unique<CGameMap>(from); }
 
 // Cells (x, y) of the largest 8-connected mass of passable cells.
 inline std::vector<std::pair<int, int>> LargestLandMass(const CGameMap& map, int* passable) {

@@ -121,8 +121,11 @@ public:
     CGameMap(int columns, int rows, int left, int bottom, int maxCities, int maxVillages,
              int villPerCity, int areaPerCity, int areaPerVill);
     ~CGameMap();
-    CGameMap(const CGameMap&) = delete;
-    CGameMap& operator=(const CGameMap&) = delete;
+    // A map is a value: a copy holds every cell, record and field.
+    CGameMap(const CGameMap&) = default;
+    CGameMap& operator=(const CGameMap&) = default;
+    CGameMap(CGameMap&&) = default;
+    CGameMap& operator=(CGameMap&&) = default;
 
     // ---- Geometry and classification -------------------------------------
     int IsInside(int x, int y) const { return left < x && x < right && bottom < y && y < top; }

@@ -24,31 +24,7 @@ const int kVersionMinor = 97;
 
 // The job's own copy of the map: the painter may recount cached area sizes,
 // and the views may do the same on the other thread at the same time.
-std::unique_ptr<CGameMap> CopyMap(const CGameMap& m) {
-    auto copy = std::make_unique<CGameMap>(m.columns, m.rows, m.left, m.bottom, m.maxCities, m.maxVillages,
-                                           m.villPerCity, m.areaPerCity, m.areaPerVill);
-    copy->cells = m.cells;
-    copy->columns = m.columns;
-    copy->rows = m.rows;
-    copy->left = m.left;
-    copy->right = m.right;
-    copy->top = m.top;
-    copy->bottom = m.bottom;
-    copy->villages = m.villages;
-    copy->cities = m.cities;
-    copy->maxVillages = m.maxVillages;
-    copy->maxCities = m.maxCities;
-    copy->villageCount = m.villageCount;
-    copy->cityCount = m.cityCount;
-    copy->areaCountsValid = m.areaCountsValid;
-    copy->name = m.name;
-    copy->hasName = m.hasName;
-    copy->lastEditX = m.lastEditX;
-    copy->lastEditY = m.lastEditY;
-    copy->selectedX = m.selectedX;
-    copy->selectedY = m.selectedY;
-    return copy;
-}
+std::unique_ptr<CGameMap> CopyMap(const CGameMap& m) { return std::make_unique<CGameMap>(m); }
 
 std::string Format(const char* format, const CGameMap& map) {
     char buffer[512];
@@ -139,8 +115,17 @@ CExportJob::CExportJob(const RenderDocument& source, const ExportOptions& opts) 
 
 CExportJob::~CExportJob() = default;
 
-ExportResult CExportJob::Run() {
+ExportResult CExportJob::Run(ExportControl* control) {
     ExportResult result;
+    auto stopped = [control, &result](int percent) {
+        if (!control) return false;
+        control->percent.store(percent);
+        if (!control->cancel.load()) return false;
+        result.ok = 0;
+        result.cancelled = 1;
+        result.messages.clear();
+        return true;
+    };
     if (!map) {
         result.messages.push_back("There was errors in export map.");
         return result;
@@ -173,8 +158,24 @@ ExportResult CExportJob::Run() {
         if (options.mini) {
             DrawMiniMap(&p, doc, options.scale);
             if (doc.showLines) DrawMiniLines(&p, *map, options.scale, 0);
-        } else {
+        } else if (!control) {
             PaintMap(doc, &p, 0, 0, pictureWidth, pictureHeight, kModePaintTerrain);
+        } else {
+            // In strips of whole cell rows, each clipped to itself, so that
+            // progress can be told and a stop heard. Each strip's window
+            // starts a row higher: the row above draws the lines along the
+            // strip's top edge.
+            const int strip = 16 * kExportFrame;
+            for (int top = 0; top < pictureHeight; top += strip) {
+                if (stopped(int(qint64(top) * 50 / pictureHeight))) return result;
+                const int h = std::min(strip, pictureHeight - top);
+                const int above = top > 0 ? kExportFrame : 0;
+                p.save();
+                p.translate(0, top - above);
+                p.setClipRect(0, above, pictureWidth, h);
+                PaintMap(doc, &p, 0, top - above, pictureWidth, h + above, kModePaintTerrain);
+                p.restore();
+            }
         }
         if (options.border) {
             p.resetTransform();
@@ -185,7 +186,12 @@ ExportResult CExportJob::Run() {
             if (caption.size() > 1) font.Draw(p, kExportFrame, height - 27, caption[1]);
         }
     }
-    result.ok = WritePng(options.fileName, section.constBits(), width, height, &result.messages);
+    PngRowProgress rows;
+    if (control)
+        rows = [&](int done) { return !stopped(50 + int(qint64(done) * 50 / height)); };
+    result.ok = WritePng(options.fileName, section.constBits(), width, height, &result.messages, rows);
+    if (result.cancelled) return result;
+    if (control) control->percent.store(100);
     result.messages.push_back(result.ok ? "Complete export map." : "There was errors in export map.");
     return result;
 }

@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ struct ExportOptions {
 struct ExportResult {
     int ok = 0;                         // 1 when the file was written
     std::vector<std::string> messages;  // in the order they are to be shown
+    int cancelled = 0;                  // stopped on request: no file, no message
 };
 
 enum { kExportFrame = 33 };
@@ -59,6 +61,14 @@ private:
 // The caption lines: one for the full map, two for the mini-map.
 std::vector<std::string> ExportCaption(const CGameMap& map, int mini);
 
+// Shared by a running export and whoever watches it: how far it got, and
+// a request to stop (checked between strips of the picture and rows of the
+// file).
+struct ExportControl {
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+};
+
 class CExportJob {
 public:
     CExportJob(const RenderDocument& doc, const ExportOptions& options);
@@ -66,8 +76,8 @@ public:
     CExportJob(const CExportJob&) = delete;
     CExportJob& operator=(const CExportJob&) = delete;
 
-    // Renders and writes the picture.
-    ExportResult Run();
+    // Renders and writes the picture; control (may be null) follows it.
+    ExportResult Run(ExportControl* control = nullptr);
 
 private:
     std::unique_ptr<CGameMap> map;

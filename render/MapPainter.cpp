@@ -3,9 +3,11 @@
 #include "model/GameMap.h"
 #include "render/TileSet.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -158,11 +160,92 @@ int PrintMap(const RenderDocument& doc, QPainter* dc, int pageWidth, int pageHei
     if (w <= 0 || h <= 0 || pageWidth <= 0 || pageHeight <= 0) return 0;
     // Isotropic: the side that limits first decides the scale.
     const double scale = std::min(double(pageWidth) / w, double(pageHeight) / h);
+    const int targetWidth = std::max(1, int(std::lround(w * scale)));
+    const int targetHeight = std::max(1, int(std::lround(h * scale)));
+    // The page gets one picture: tiles drawn one by one at a fractional
+    // scale leave hairline seams between them, and one-pixel lines break
+    // up. The picture is the map at full size, or reduced (by averaging, so
+    // that lines fade rather than vanish) to the page's resolution, at most
+    // kMaxSide pixels along its longer side.
+    constexpr int kMaxSide = 6000;
+    double rasterScale = std::min(1.0, scale);
+    rasterScale = std::min(rasterScale, double(kMaxSide) / std::max(w, h));
+    const int rw = std::max(1, int(std::lround(w * rasterScale)));
+    const int rh = std::max(1, int(std::lround(h * rasterScale)));
+    QImage raster(rw, rh, QImage::Format_RGB32);
+    if (raster.isNull()) return 0;
+    raster.fill(Qt::black);
+    int result = 1;
+    if (rw == w && rh == h) {
+        QPainter p(&raster);
+        result = PaintMap(doc, &p, 0, 0, w, h, mode);
+    } else {
+        // Bands of whole cell rows at full size, each reduced to its exact
+        // rows of the picture. A band's window starts a row higher: that
+        // row draws the lines along the band's top edge.
+        const int band = std::max(1, int((qint64(16) << 20) / (qint64(w) * kCellPixels))) * kCellPixels;
+        QPainter out(&raster);
+        for (int y0 = 0; y0 < h && result; y0 += band) {
+            const int y1 = std::min(h, y0 + band);
+            const int t0 = int(std::lround(y0 * rasterScale));
+            const int t1 = y1 == h ? rh : int(std::lround(y1 * rasterScale));
+            if (t1 <= t0) continue;
+            const int above = y0 > 0 ? kCellPixels : 0;
+            QImage full(w, y1 - y0 + above, QImage::Format_RGB32);
+            if (full.isNull()) return 0;
+            full.fill(Qt::black);
+            {
+                QPainter p(&full);
+                result = PaintMap(doc, &p, 0, y0 - above, w, y1 - y0 + above, mode);
+            }
+            out.drawImage(QPoint(0, t0), full.copy(0, above, w, y1 - y0)
+                                             .scaled(rw, t1 - t0, Qt::IgnoreAspectRatio,
+                                                     Qt::SmoothTransformation));
+        }
+    }
     dc->save();
-    dc->scale(scale, scale);
-    // The texture's last copies reach past the map; the page ends with it.
-    dc->setClipRect(QRect(0, 0, w, h), Qt::IntersectClip);
-    const int result = PaintMap(doc, dc, 0, 0, w, h, mode);
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, rw != targetWidth);
+    dc->drawImage(QRect(0, 0, targetWidth, targetHeight), raster);
+    // The dominion borders and the black lines once more, as lines of their
+    // width at this scale: a preview that shows the page small draws them a
+    // pixel wide where the picture's own would fall between its samples.
+    const double sx = double(targetWidth) / w, sy = double(targetHeight) / h;
+    const CGameMap& map = *doc.map;
+    auto runs = [&](bool vertical) {
+        const int lines = vertical ? map.columns - 1 : map.rows - 1;
+        const int length = vertical ? map.rows : map.columns;
+        for (int i = 0; i < lines; ++i) {
+            int start = 0;
+            Line kind = Line::kLand;
+            for (int j = 0; j <= length; ++j) {
+                Line here = Line::kLand;
+                if (j < length) {
+                    const int c = vertical ? i : j, r = vertical ? j : i;
+                    const int x = map.left + c, y = map.top - r;
+                    here = vertical ? SideLine(map, x, y, x + 1, y) : SideLine(map, x, y, x, y - 1);
+                }
+                if (here == kind) continue;
+                if (kind != Line::kLand) {
+                    const bool border = kind == Line::kBorder;
+                    const double at = kCellPixels * i + 32.5;
+                    QPen pen(border ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    pen.setWidthF((border ? 3 : 1) * (vertical ? sx : sy));
+                    pen.setCapStyle(Qt::FlatCap);
+                    dc->setPen(pen);
+                    if (vertical)
+                        dc->drawLine(QPointF(at * sx, kCellPixels * start * sy),
+                                     QPointF(at * sx, kCellPixels * j * sy));
+                    else
+                        dc->drawLine(QPointF(kCellPixels * start * sx, at * sy),
+                                     QPointF(kCellPixels * j * sx, at * sy));
+                }
+                kind = here;
+                start = j;
+            }
+        }
+    };
+    runs(true);
+    runs(false);
     dc->restore();
     return result;
 }

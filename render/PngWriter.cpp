@@ -26,7 +26,9 @@ struct PngState {
     std::vector<png_bytep> rows;
 };
 
-int Write(PngState& s, const unsigned char* pixels, int width, int height) {
+// 1 written, 0 failed, -1 stopped by progress.
+int Write(PngState& s, const unsigned char* pixels, int width, int height,
+          const PngRowProgress& progress) {
     if (setjmp(png_jmpbuf(s.png))) return 0;
     png_init_io(s.png, s.file);
     const size_t stride = (size_t(3) * size_t(width) + 3) & ~size_t(3);
@@ -44,7 +46,12 @@ int Write(PngState& s, const unsigned char* pixels, int width, int height) {
     png_set_gAMA(s.png, s.info, 0.45455);
     png_set_bgr(s.png);
     png_write_info(s.png, s.info);
-    png_write_image(s.png, s.rows.data());
+    // Row by row, as png_write_image does for a picture without interlace,
+    // with a word to the caller between batches.
+    for (int i = 0; i < height; ++i) {
+        if (progress && (i & 63) == 0 && !progress(i)) return -1;
+        png_write_row(s.png, s.rows[size_t(i)]);
+    }
     png_write_end(s.png, s.info);
     return 1;
 }
@@ -52,7 +59,7 @@ int Write(PngState& s, const unsigned char* pixels, int width, int height) {
 }  // namespace
 
 int WritePng(const std::string& path, const unsigned char* pixels, int width, int height,
-             std::vector<std::string>* messages) {
+             std::vector<std::string>* messages, const PngRowProgress& progress) {
     if (path.empty() || !pixels || width <= 0 || height <= 0) return 0;
     PngState s;
     s.file = std::fopen(path.c_str(), "wb");
@@ -64,8 +71,13 @@ int WritePng(const std::string& path, const unsigned char* pixels, int width, in
         std::fclose(s.file);
         return 0;
     }
-    int ok = Write(s, pixels, width, height);
+    int ok = Write(s, pixels, width, height, progress);
     png_destroy_write_struct(&s.png, &s.info);
+    if (ok < 0) {
+        std::fclose(s.file);
+        std::remove(path.c_str());
+        return 0;
+    }
     // A picture that never reached the disk is a failed export too.
     if (std::fflush(s.file) != 0) ok = 0;
     if (std::fclose(s.file) != 0) ok = 0;

@@ -8,6 +8,9 @@
 enum UpdateHint {
     kHintRedraw = 0,
     kHintGoto = 4,
+    // The map's contents changed as a whole (a computation's result); the
+    // views keep their place.
+    kHintMapChanged = 8,
     kHintReinit = 17,
     kHintTileset = 19,
 };

@@ -1,6 +1,7 @@
 #include "ui/LeftView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -106,9 +107,17 @@ QTreeWidgetItem* CLeftView::ItemWithData(int data) const {
     return nullptr;
 }
 
+int CLeftView::FullWidth() const {
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 6;
+}
+
 void CLeftView::OnInitialUpdate() {
-    if (firstTime)
+    if (firstTime) {
         BuildTree();
+        // The left column widens to the labels it now holds.
+        if (frame)
+            frame->FitToolColumn();
+    }
     if (startItem && currentItem() != startItem)
         setCurrentItem(startItem);
     else if (startItem)

@@ -13,6 +13,8 @@ class CQVN2EditDoc;
 class CLeftView : public QTreeWidget, public IDocView {
     Q_OBJECT
 public:
+    // The width that shows every label in full, the scroll bar beside them.
+    int FullWidth() const;
     CLeftView(CQVN2EditDoc* document, CMainFrame* frame, QWidget* parent = nullptr);
     ~CLeftView() override;
 

@@ -16,11 +16,13 @@
 #include <QToolBar>
 
 #include "model/GameMap.h"
+#include "ui/CellInfo.h"
 #include "ui/LeftView.h"
 #include "ui/MapEditorApp.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 #include "ui/SmallView.h"
+#include "ui/dialogs/ProgressDlg.h"
 #include "ui/framework/RecentFileList.h"
 
 namespace {
@@ -112,7 +114,10 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     CreatePanes();
 
     connect(document, &CQVN2EditDoc::titleChanged, this, &CMainFrame::UpdateCaption);
-    connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] { UpdateCommandUI(false); });
+    connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] {
+        UpdateCaption();
+        UpdateCommandUI(false);
+    });
     connect(document, &CQVN2EditDoc::viewsUpdated, this, [this] { UpdateCommandUI(false); });
     connect(document, &CQVN2EditDoc::historyChanged, this, [this] { UpdateCommandUI(false); });
     if (app)
@@ -249,6 +254,34 @@ void CMainFrame::CreateMenus() {
     AddCommand(view, ID_WINDOW_SPLIT, QStringLiteral("S&plit"),
                QStringLiteral("Split the active window into panes\nSplit"),
                &CMainFrame::OnWindowSplit);
+    view->addSeparator();
+    // Zoom: the map view's own commands; they change nothing in the map.
+    a = AddCommand(view, ID_ZOOM_IN, QStringLiteral("Zoom &In\tCtrl++"),
+                   QStringLiteral("Show the map larger\nZoom In"), nullptr);
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                     QKeySequence(QKeySequence::ZoomIn)});
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomIn(); });
+    a = AddCommand(view, ID_ZOOM_OUT, QStringLiteral("Zoom &Out\tCtrl+-"),
+                   QStringLiteral("Show more of the map\nZoom Out"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomOut(); });
+    a = AddCommand(view, ID_ZOOM_FIT, QStringLiteral("&Fit Map to Window"),
+                   QStringLiteral("Show the whole map in the window\nFit Map to Window"), nullptr);
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomToFit(); });
+    a = AddCommand(view, ID_ZOOM_ACTUAL, QStringLiteral("&Actual Size\tCtrl+0"),
+                   QStringLiteral("Show the tiles at their own size\nActual Size"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(a, &QAction::triggered, this, [this] { editView->ZoomActual(); });
+    view->addSeparator();
+    a = AddCommand(view, ID_GOTO_START, QStringLiteral("Go to &Top-Left Corner\tCtrl+Home"),
+                   QStringLiteral("Show the map's top-left corner\nTop-Left Corner"), nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(false); });
+    a = AddCommand(view, ID_GOTO_END, QStringLiteral("Go to &Bottom-Right Corner\tCtrl+End"),
+                   QStringLiteral("Show the map's bottom-right corner\nBottom-Right Corner"),
+                   nullptr);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(true); });
 
     QMenu* tileset = bar->addMenu(QStringLiteral("&Tileset"));
     a = AddCommand(tileset, ID_TILESET_WINTER, QStringLiteral("&Winter"),
@@ -392,6 +425,14 @@ void CMainFrame::CreateStatusBar() {
     selectionPane = 1;
     landPane = 2;
     unclaimedPane = 3;
+    // The cell under the pointer, left of the counts.
+    QLabel* cell = new QLabel(QStringLiteral(" "), bar);
+    cell->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    cell->setMinimumWidth(
+        cell->fontMetrics().horizontalAdvance(QStringLiteral("-000, -000  Land  City 000, Village 000")) + 8);
+    bar->insertPermanentWidget(0, cell);
+    panes.append(cell);
+    cellPane = 4;
     QAction* toggle = actions.value(ID_VIEW_STATUS_BAR);
     connect(toggle, &QAction::toggled, bar, &QWidget::setVisible);
 }
@@ -419,10 +460,22 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::OnWindowSplit() {
-    // The panes' ideal sizes: a left column of 200 pixels, the mini-map 160
-    // high; the map view takes the rest.
-    outerSplitter->setSizes({200, qMax(100, width() - 200)});
+    // The panes' ideal sizes: a left column of 200 pixels or as wide as the
+    // tool names need, the mini-map 160 high; the map view takes the rest.
+    const int left = qMax(200, leftView ? leftView->FullWidth() : 0);
+    outerSplitter->setSizes({left, qMax(100, width() - left)});
     innerSplitter->setSizes({160, qMax(100, height() - 160)});
+}
+
+void CMainFrame::FitToolColumn() {
+    // Only ever wider: a width the user chose (or the settings brought back)
+    // that shows the labels stays.
+    if (panesRestored)
+        return;
+    const QList<int> sizes = outerSplitter->sizes();
+    const int need = leftView ? leftView->FullWidth() : 0;
+    if (sizes.size() == 2 && sizes[0] < need)
+        outerSplitter->setSizes({need, qMax(100, sizes[0] + sizes[1] - need)});
 }
 
 void CMainFrame::OnNextPane(int step) {
@@ -460,8 +513,11 @@ void CMainFrame::RebuildRecentFiles() {
 }
 
 void CMainFrame::UpdateCaption() {
-    const QString title = document->GetTitle();
-    setWindowTitle(title.isEmpty() ? kWindowTitle : title + QStringLiteral(" - ") + kWindowTitle);
+    // The file, not the map's own name (that one is in Properties).
+    const QString path = document->GetPathName();
+    const QString file = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
+    setWindowTitle(file + (document->IsModified() ? QStringLiteral("*") : QString()) +
+                   QStringLiteral(" - ") + kWindowTitle);
 }
 
 // ---- Rules ---------------------------------------------------------------------
@@ -483,8 +539,10 @@ void CMainFrame::UpdateCommandUI(bool mapChecks) {
 
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_IMPORT, ID_FILE_EXPORT, ID_FILE_SAVE,
                    ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
-                   ID_APP_EXIT, ID_APP_ABOUT, ID_MAP_STATISTIC})
+                   ID_APP_ABOUT, ID_MAP_STATISTIC})
         enable(id, free);
+    // Exit stays: it offers to cancel a running computation.
+    enable(ID_APP_EXIT, true);
     for (QAction* action : recentActions)
         action->setEnabled(free);
 
@@ -565,6 +623,22 @@ int CMainFrame::UpdateStatusBar() {
     return 1;
 }
 
+void CMainFrame::ShowCellInfo(int x, int y, bool inside) {
+    QLabel* label = panes.value(cellPane);
+    const CGameMap* map = document->GetMap();
+    if (!label)
+        return;
+    if (!inside || !map || x < map->left || x > map->right || y < map->bottom || y > map->top) {
+        label->setText(QStringLiteral(" "));
+        return;
+    }
+    label->setText(DescribeCell(*map, x, y));
+}
+
+void CMainFrame::ShowRefusal(const QString& text) {
+    statusBar()->showMessage(text, 6000);
+}
+
 QString CMainFrame::PaneText(int index) const {
     QLabel* label = panes.value(index);
     return label ? label->text() : statusBar()->currentMessage();
@@ -625,9 +699,15 @@ void CMainFrame::OnRemoveAllAreas() {
 // ---- Window events ---------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // A running computation cannot be left half done; a modified map is
-    // offered for saving first.
-    if (document->IsBusy() || !document->SaveModified()) {
+    // A running computation is cancelled first (the window closes once it
+    // has stopped); a modified map is offered for saving.
+    if (document->IsBusy()) {
+        if (runningProgress && runningProgress->AskToCancel())
+            closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    if (!document->SaveModified()) {
         event->ignore();
         return;
     }

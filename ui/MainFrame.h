@@ -10,6 +10,7 @@
 class CGameMap;
 class CLeftView;
 class CMapEditorApp;
+class CProgressDlg;
 class CQVN2EditDoc;
 class CQVN2EditView;
 class CSmallView;
@@ -63,22 +64,17 @@ enum CommandId {
     ID_LINES = 32793,
     ID_MAP_STATISTIC = 32794,
     ID_PLACE_CITIES = 32795,
+    ID_ZOOM_IN = 32801,
+    ID_ZOOM_OUT = 32802,
+    ID_ZOOM_FIT = 32803,
+    ID_ZOOM_ACTUAL = 32804,
+    ID_GOTO_START = 32805,
+    ID_GOTO_END = 32806,
 };
 
-// User data of the progress callbacks: the two bars of the progress window
-// and what the callbacks remember between calls.
-struct ProgressBars {
-    QProgressBar* upper = nullptr;
-    QProgressBar* lower = nullptr;
-    int skipMask = 255;
-    unsigned counter = 0;
-    int upperValue = -1;
-    int lowerValue = -1;
-};
-
-void CityAreasProgress(void* userData, int first, int second);
-void VillagePlacementProgress(void* userData, int first, int second);
-void VillageAreasProgress(void* userData, int first, int second);
+// The progress window's captions for a City Areas pass (CityAreasPhase).
+const char* PhaseCaption(int phase);
+const char* PhaseLowerCaption(int phase);
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -97,6 +93,10 @@ public:
     QAction* Action(int id) const { return actions.value(id, nullptr); }
     QMenu* Menu(const QString& title) const;
     QString PaneText(int index) const;
+    // The cell under the pointer in its pane (inside false: the pointer left).
+    void ShowCellInfo(int x, int y, bool inside = true);
+    // Why a click did nothing, in the message pane for a while.
+    void ShowRefusal(const QString& text);
     bool PaneEnabled(int index) const;
 
     CQVN2EditDoc* Document() const { return document; }
@@ -130,6 +130,10 @@ public:
     void OnVisor();
     void OnLines();
     void OnWindowSplit();
+    // The tool column as wide as its labels need, when it is narrower.
+    void FitToolColumn();
+    // The panes' sizes came back from the settings: they stay as they were.
+    void SetPanesRestored() { panesRestored = true; }
     void OnEditUndo();
     void OnEditRedo();
     void OnNextPane(int step);
@@ -138,6 +142,7 @@ public:
     int selectionPane = 0;
     int unclaimedPane = 0;
     int landPane = 0;
+    int cellPane = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -176,4 +181,7 @@ private:
     QList<QAction*> recentActions;
     QHash<int, QAction*> actions;
     QList<QLabel*> panes;  // index 0 is the message pane's place holder
+    CProgressDlg* runningProgress = nullptr;  // the running computation's window
+    bool closeAfterRun = false;               // the user chose to cancel and exit
+    bool panesRestored = false;
 };

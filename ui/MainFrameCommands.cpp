@@ -1,7 +1,10 @@
 // The Map menu's commands: the checks, the statistics, the three long
 // computations with their progress window, Goto and Properties.
 #include <QApplication>
+#include <QEventLoop>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,7 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
+#include "ui/ComputeWorker.h"
 #include "ui/LeftView.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -24,12 +28,8 @@
 #include "ui/framework/WaitCursor.h"
 
 namespace {
-// Lets the windows paint and the progress window follow while a
-// computation runs on this thread.
-void DispatchPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 // A cheap summary of everything a computation can write: cells and both
-// object tables. Tells whether a failed run left the map changed.
+// object tables. Tells whether a failed run left its copy changed.
 uint64_t MapFingerprint(const CGameMap& map) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](int64_t v) {
@@ -58,47 +58,16 @@ uint64_t MapFingerprint(const CGameMap& map) {
     return h;
 }
 
-void SetBar(QProgressBar* bar, int value) {
-    if (bar)
-        bar->setValue(value);
-}
 }  // namespace
 
-void CityAreasProgress(void* userData, int first, int second) {
-    auto* bars = static_cast<ProgressBars*>(userData);
-    if (!bars)
-        return;
-    ++bars->counter;
-    if (bars->counter & static_cast<unsigned>(bars->skipMask))
-        return;
-    if (first != bars->upperValue) {
-        bars->upperValue = first % 40;
-        SetBar(bars->upper, bars->upperValue);
-    }
-    if (second != bars->lowerValue) {
-        bars->lowerValue = second % 100;
-        SetBar(bars->lower, bars->lowerValue);
-    }
-    DispatchPending();
+const char* PhaseCaption(int phase) {
+    return phase == kPhaseImprove ? kImproveCaptionUpper
+           : phase == kPhaseBalance ? kBalanceCaptionUpper
+                                    : kRemoveIsolatedCaptionUpper;
 }
 
-void VillagePlacementProgress(void* userData, int first, int second) {
-    auto* bars = static_cast<ProgressBars*>(userData);
-    if (!bars)
-        return;
-    if (first != bars->upperValue) {
-        bars->upperValue = first % 100;
-        SetBar(bars->upper, bars->upperValue);
-    }
-    if (second != bars->lowerValue) {
-        bars->lowerValue = second % 100;
-        SetBar(bars->lower, bars->lowerValue);
-    }
-    DispatchPending();
-}
-
-void VillageAreasProgress(void* userData, int first, int) {
-    SetBar(static_cast<QProgressBar*>(userData), first);
+const char* PhaseLowerCaption(int phase) {
+    return phase == kPhaseBalance ? kBalanceCaptionLower : kSwapsCaptionLower;
 }
 
 // ---- Checks and statistics ---------------------------------------------------------
@@ -218,83 +187,82 @@ void CMainFrame::RunComputation(int id) {
                  MsgButtons::OkCancel, MsgIcon::Exclamation) != MsgAnswer::Ok)
         return;
 
-    CGameMap* map = document->GetMap();
-    const uint64_t before = MapFingerprint(*map);
+    const uint64_t before = MapFingerprint(*document->GetMap());
     // Nothing may change or replace the map until the computation ends; the
-    // windows keep painting meanwhile.
+    // windows keep painting and scrolling meanwhile, and the worker has a
+    // copy of its own.
     document->SetBusy(true);
     UpdateCommandUI(false);
-    int ok = 0;
-    const char* error = nullptr;
+    const ComputeKind kind = id == ID_CITY_AREAS       ? ComputeKind::CityAreas
+                             : id == ID_PLACE_VILLAGES ? ComputeKind::PlaceVillages
+                                                       : ComputeKind::VillageAreas;
+    CComputeJob job(kind, CopyGameMap(*document->GetMap()));
     {
-        auto calculator = std::make_unique<CAreaCalculator>(map);
-        CWaitCursor wait;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         CProgressDlg progress(this);
         progress.SetCaptions(QString::fromLatin1(texts.upper), QString::fromLatin1(texts.lower));
         progress.Create();
-        ProgressBars bars;
-        bars.upper = progress.UpperBar();
-        bars.lower = progress.LowerBar();
-        if (id == ID_CITY_AREAS) {
-            bars.upper->setRange(0, 40);
-            bars.lower->setRange(0, 100);
-        } else {
-            bars.upper->setRange(0, 100);
-            bars.lower->setRange(0, 100);
-        }
-        bars.upper->setValue(0);
-        bars.lower->setValue(0);
-        DispatchPending();
-
-        if (id == ID_CITY_AREAS) {
-            bars.skipMask = 255;
-            struct Phase {
-                CProgressDlg* window;
-                ProgressBars* bars;
-            } phase{&progress, &bars};
-            auto onPhase = [](void* data, int which) {
-                auto* p = static_cast<Phase*>(data);
-                // The polish passes report every 64th call, not every 256th.
-                p->bars->skipMask = 63;
-                p->window->SetCaptions(QString::fromLatin1(which == kPhaseImprove
-                                                               ? kImproveCaptionUpper
-                                                               : kRemoveIsolatedCaptionUpper),
-                                       QString::fromLatin1(kSwapsCaptionLower));
-            };
-            ok = RunCityAreasCommand(*calculator, &error, CityAreasProgress, &bars, onPhase,
-                                     &phase);
-        } else if (id == ID_PLACE_VILLAGES) {
-            ok = calculator->PlaceVillages(&error, VillagePlacementProgress, &bars);
-        } else {
-            ok = calculator->CalcVillageAreas(&error, VillageAreasProgress, bars.lower);
-        }
-        bars.lower->setValue(100);
+        QProgressBar* upper = progress.UpperBar();
+        QProgressBar* lower = progress.LowerBar();
+        upper->setRange(0, id == ID_CITY_AREAS ? 40 : 100);
+        lower->setRange(0, 100);
+        upper->setValue(0);
+        lower->setValue(0);
+        connect(&job, &CComputeJob::progress, &progress, [=](int first, int second) {
+            if (kind == ComputeKind::VillageAreas) {
+                lower->setValue(first);
+                return;
+            }
+            upper->setValue(first % (kind == ComputeKind::CityAreas ? 40 : 100));
+            lower->setValue(second % 100);
+        });
+        connect(&job, &CComputeJob::phaseChanged, &progress, [&progress](int phase) {
+            progress.SetCaptions(QString::fromLatin1(PhaseCaption(phase)),
+                                 QString::fromLatin1(PhaseLowerCaption(phase)));
+        });
+        connect(&progress, &CProgressDlg::cancelRequested, &job, [&job] { job.Cancel(); });
+        QEventLoop loop;
+        connect(&job, &CComputeJob::finished, &loop, &QEventLoop::quit);
+        runningProgress = &progress;
+        job.Start();
+        loop.exec();
+        job.Wait();
+        runningProgress = nullptr;
+        lower->setValue(100);
+        QApplication::restoreOverrideCursor();
     }
     document->SetBusy(false);
     // Whatever the run wrote, all of it or a part, is one step.
-    document->CommitStep(id == ID_CITY_AREAS       ? QStringLiteral("Calculate City Areas")
-                         : id == ID_PLACE_VILLAGES ? QStringLiteral("Place Villages")
-                                                   : QStringLiteral("Calculate Village Areas"));
+    const QString stepName = id == ID_CITY_AREAS       ? QStringLiteral("Calculate City Areas")
+                             : id == ID_PLACE_VILLAGES ? QStringLiteral("Place Villages")
+                                                       : QStringLiteral("Calculate Village Areas");
 
-    if (ok) {
+    if (job.Cancelled()) {
+        // The worker's copy goes; the document's map was never touched.
+        statusBar()->showMessage(QStringLiteral("Calculation cancelled: the map is unchanged"),
+                                 8000);
+    } else if (job.Result()) {
+        document->ApplyComputedMap(job.TakeMap());
+        document->CommitStep(stepName);
         MessageBox(QString::fromLatin1(texts.success), QString::fromLatin1(texts.successCaption));
-        document->SetModifiedFlag(true);
-        if (document->IsPoliticalView() && id != ID_PLACE_VILLAGES)
-            map->ColourCities();
     } else {
-        MessageBox(QString::fromLocal8Bit(error ? error : ""),
-                   QString::fromLatin1(texts.errorCaption));
-        // The computation may have written part of its result already: what
-        // is shown must be what the map holds.
-        if (MapFingerprint(*map) != before) {
-            document->SetModifiedFlag(true);
-            if (document->IsPoliticalView())
-                map->ColourCities();
+        // The computation may have written part of its result: what is shown
+        // must be what the map holds, as when it ran on the map itself.
+        std::unique_ptr<CGameMap> partial = job.TakeMap();
+        if (partial && MapFingerprint(*partial) != before) {
+            document->ApplyComputedMap(std::move(partial));
+            document->CommitStep(stepName);
         }
+        MessageBox(QString::fromLocal8Bit(job.Error() ? job.Error() : ""),
+                   QString::fromLatin1(texts.errorCaption));
     }
-    document->UpdateAllViews(nullptr, kHintReinit);
+    UpdateStatusBar();
     // The rules that were switched off for the run come back at once.
     UpdateCommandUI(true);
+    if (closeAfterRun) {
+        closeAfterRun = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 // ---- Goto and Properties ----------------------------------------------------------

@@ -1,13 +1,16 @@
 // The Map menu's Place Cities and the New Map dialog's complete map, which
 // runs every step of a finished map under one progress window.
 #include <QApplication>
+#include <QEventLoop>
 #include <QProgressBar>
+#include <QStatusBar>
 
 #include <string>
 
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
 #include "model/GameMap.h"
+#include "ui/ComputeWorker.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/dialogs/ProgressDlg.h"
@@ -17,51 +20,29 @@
 
 namespace {
 
-struct CompleteProgress {
-    CProgressDlg* window;
-    ProgressBars* bars;
+// Each step shows the captions and the bars' ranges of the command it
+// stands for.
+struct StepTexts {
+    const char* upper;
+    const char* lower;
+    int upperRange;
 };
 
-// Each step shows the captions and bars of the command it stands for.
-void OnCompleteStep(void* data, int step) {
-    auto* p = static_cast<CompleteProgress*>(data);
-    const char* upper = "";
-    const char* lower = "";
-    int upperRange = 100;
+StepTexts TextsOf(int step) {
     switch (step) {
-        case kCompleteLand: upper = "Land in one piece"; break;
-        case kCompleteCities: upper = "Place Cities"; break;
-        case kCompleteCityAreas:
-            upper = "Retries";
-            lower = "Percentes of allocated space";
-            upperRange = 40;
-            break;
-        case kCompleteVillages:
-            upper = "Cities";
-            lower = "Percentes in city area";
-            break;
-        case kCompleteVillageAreas: lower = "Percentes complete"; break;
-        case kCompleteCheck: upper = "Check Map Validity"; break;
+    case kCompleteLand:
+        return {"Land in one piece", "", 100};
+    case kCompleteCities:
+        return {"Place Cities", "", 100};
+    case kCompleteCityAreas:
+        return {"Retries", "Percentes of allocated space", 40};
+    case kCompleteVillages:
+        return {"Cities", "Percentes in city area", 100};
+    case kCompleteVillageAreas:
+        return {"", "Percentes complete", 100};
+    default:
+        return {"Check Map Validity", "", 100};
     }
-    p->window->SetCaptions(QString::fromLatin1(upper), QString::fromLatin1(lower));
-    *p->bars = ProgressBars{p->bars->upper, p->bars->lower};
-    p->bars->upper->setRange(0, upperRange);
-    p->bars->upper->setValue(0);
-    p->bars->lower->setRange(0, 100);
-    p->bars->lower->setValue(0);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void OnCompleteCityAreasPhase(void* data, int which) {
-    auto* p = static_cast<CompleteProgress*>(data);
-    // The polish passes report every 64th call, as in the command; a phase
-    // without captions of its own keeps the ones shown.
-    if (which != kPhaseImprove && which != kPhaseRemoveIsolated)
-        return;
-    p->bars->skipMask = 63;
-    p->window->SetCaptions(
-        QString::fromLatin1(which == kPhaseImprove ? kImproveCaptionUpper : kRemoveIsolatedCaptionUpper),
-        QString::fromLatin1(kSwapsCaptionLower));
 }
 
 }  // namespace
@@ -83,50 +64,74 @@ void CMainFrame::OnPlaceCities() {
     document->SetModifiedFlag(true);
     if (document->IsPoliticalView())
         map->ColourCities();
+    document->CommitStep(QStringLiteral("Place Cities"));
     document->UpdateAllViews(nullptr, kHintReinit);
     MessageBox(QString::fromLatin1(kCitiesPlaced));
 }
 
 int CMainFrame::MakeCompleteMap(CGameMap& map) {
     // The map is not the document's yet; the open one stays shown and must
-    // not change meanwhile.
+    // not change meanwhile. The steps run on a worker over a copy.
     document->SetBusy(true);
     UpdateCommandUI(false);
-    std::string message;
-    std::string report;
-    int failed = 0;
-    int ok = 0;
+    CComputeJob job(ComputeKind::CompleteMap, CopyGameMap(map));
     {
-        CWaitCursor wait;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         CProgressDlg progress(this);
         progress.Create();
-        ProgressBars bars;
-        bars.upper = progress.UpperBar();
-        bars.lower = progress.LowerBar();
-        CompleteProgress steps{&progress, &bars};
-        CompleteMapCallbacks callbacks;
-        callbacks.step = OnCompleteStep;
-        callbacks.stepData = &steps;
-        callbacks.cityAreas = CityAreasProgress;
-        callbacks.cityAreasData = &bars;
-        callbacks.cityAreasPhase = OnCompleteCityAreasPhase;
-        callbacks.cityAreasPhaseData = &steps;
-        callbacks.villages = VillagePlacementProgress;
-        callbacks.villagesData = &bars;
-        callbacks.villageAreas = VillageAreasProgress;
-        callbacks.villageAreasData = bars.lower;
-        ok = CompleteMap(map, callbacks, &message, &failed, &report);
+        QProgressBar* upper = progress.UpperBar();
+        QProgressBar* lower = progress.LowerBar();
+        int step = kCompleteLand;
+        auto show = [&, upper, lower](int which) {
+            step = which;
+            const StepTexts t = TextsOf(which);
+            progress.SetCaptions(QString::fromLatin1(t.upper), QString::fromLatin1(t.lower));
+            upper->setRange(0, t.upperRange);
+            lower->setRange(0, 100);
+            upper->setValue(0);
+            lower->setValue(0);
+        };
+        show(kCompleteLand);
+        connect(&job, &CComputeJob::stepChanged, &progress, show);
+        connect(&job, &CComputeJob::progress, &progress, [&step, upper, lower](int first, int second) {
+            if (step == kCompleteVillageAreas) {
+                lower->setValue(first % 101);
+                return;
+            }
+            upper->setValue(first % (upper->maximum() + 1));
+            lower->setValue(second % 100);
+        });
+        connect(&job, &CComputeJob::phaseChanged, &progress, [&progress](int phase) {
+            progress.SetCaptions(QString::fromLatin1(PhaseCaption(phase)),
+                                 QString::fromLatin1(PhaseLowerCaption(phase)));
+        });
+        connect(&progress, &CProgressDlg::cancelRequested, &job, [&job] { job.Cancel(); });
+        QEventLoop loop;
+        connect(&job, &CComputeJob::finished, &loop, &QEventLoop::quit);
+        runningProgress = &progress;
+        job.Start();
+        loop.exec();
+        job.Wait();
+        runningProgress = nullptr;
+        QApplication::restoreOverrideCursor();
     }
     document->SetBusy(false);
     UpdateCommandUI(true);
-    if (ok)
+    if (job.Cancelled()) {
+        statusBar()->showMessage(QStringLiteral("Calculation cancelled: the map is unchanged"), 8000);
+        return 0;
+    }
+    // What the steps made, all or up to the failing one, is the new map.
+    std::unique_ptr<CGameMap> made = job.TakeMap();
+    if (made) map = std::move(*made);
+    if (job.Result())
         return 1;
-    if (failed == kCompleteCheck) {
+    if (job.FailedStep() == kCompleteCheck) {
         CMapCheckDlg dialog(this);
-        dialog.SetText(report);
+        dialog.SetText(job.Report());
         dialog.DoModal();
     } else {
-        MessageBox(QString::fromLocal8Bit(message.c_str()));
+        MessageBox(QString::fromLocal8Bit(job.Error()));
     }
     return 0;
 }

@@ -125,6 +125,33 @@ int CQVN2EditDoc::AfterHistoryMove(int outcome, const std::string& oldName) {
     return outcome == CMapHistory::kDoneNewGeometry ? 2 : 1;
 }
 
+void CQVN2EditDoc::ApplyComputedMap(std::unique_ptr<CGameMap> result) {
+    if (!result)
+        return;
+    // What the user had selected, by kind and number.
+    int selectedCity = 0;
+    int selectedVillage = 0;
+    if (map && map->SelectionIsObject()) {
+        if (map->IsCity(map->selectedX, map->selectedY))
+            selectedCity = map->FindCityAt(map->selectedX, map->selectedY);
+        else
+            selectedVillage = map->FindVillageAt(map->selectedX, map->selectedY);
+    }
+    const int sx = result->selectedX;
+    const int sy = result->selectedY;
+    const bool same = (selectedCity && result->IsCity(sx, sy) &&
+                       result->FindCityAt(sx, sy) == selectedCity) ||
+                      (selectedVillage && result->IsVillage(sx, sy) &&
+                       result->FindVillageAt(sx, sy) == selectedVillage);
+    if (!same)
+        result->ClearSelection();
+    map = std::move(result);
+    SetModifiedFlag(true);
+    if (politicalView)
+        map->ColourCities();
+    UpdateAllViews(nullptr, kHintMapChanged);
+}
+
 // ---- File operations --------------------------------------------------------
 
 namespace {
@@ -163,17 +190,9 @@ int CQVN2EditDoc::OnNewDocument() {
         const int villPerCity = dialog.VillPerCity();
         const int sizeX = dialog.SizeX();
         const int sizeY = dialog.SizeY();
-        if (villages != cities * villPerCity) {
-            MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
+        // The dialog has checked the numbers; it stays open until they fit.
+        if (!dialog.CheckNumbers().isEmpty())
             return 0;
-        }
-        const long long need = static_cast<long long>(cities) *
-                               (dialog.AreaPerCity() +
-                                static_cast<long long>(villPerCity) * dialog.AreaPerVill());
-        if (need > static_cast<long long>(sizeX - 2) * (sizeY - 2)) {
-            MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
-            return 0;
-        }
         // The two area sizes are the game's, whatever the dialog shows.
         auto fresh = std::make_unique<CGameMap>(sizeX, sizeY, -(sizeX / 2), -(sizeY / 2), cities,
                                                 villages, villPerCity, 21, 10);
@@ -355,8 +374,10 @@ QString ToolStepName(int kind) {
 }
 
 int CQVN2EditDoc::ApplyToolAt(int x, int y) {
+    refusal = QStringLiteral("Can't do this");
     if (!map || busy)
         return 0;
+    const bool inside = map->IsInside(x, y);
     switch (editMode) {
     case 1: {
         SetModifiedFlag(true);
@@ -364,12 +385,18 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         // A stroke recolours once for all the cells of a mouse move.
         if (politicalView && stepDepth == 0)
             map->ColourCities();
+        if (!result)
+            refusal = inside ? QStringLiteral("Can't do this: the terrain rules refuse it here")
+                             : QStringLiteral("Can't do this: the border ring stays No Land");
         CommitStep(PaintStepName(brushCode));
         return result;
     }
     case 2: {
-        if (!map->CanApplyTool(toolKind, x, y))
+        if (!map->CanApplyTool(toolKind, x, y)) {
+            refusal = inside ? QStringLiteral("Can't do this: the tool does not fit on this cell")
+                             : QStringLiteral("Can't do this: the border ring stays No Land");
             return 0;
+        }
         SetModifiedFlag(true);
         const int result = map->ApplyTool(toolKind, x, y);
         CommitStep(ToolStepName(toolKind));
@@ -377,21 +404,24 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
     }
     case 3: {
         if (!map->SelectionIsObject()) {
-            MessageBox(QStringLiteral("At first select owner object"));
+            refusal = QStringLiteral("At first select owner object");
             return 0;
         }
         SetModifiedFlag(true);
         const int result = map->AssignCell(x, y);
         if (politicalView)
             map->ColourCities();
+        if (!result)
+            refusal = QStringLiteral("Can't do this: only passable cells outside cities can be linked");
         CommitStep(QStringLiteral("Link Cell"));
         return result;
     }
     case 4:
         if (x == map->selectedX && y == map->selectedY)
             return 1;
+        // A click beside every object clears the selection.
         if (!map->SelectObject(x, y))
-            return 0;
+            map->ClearSelection();
         UpdateAllViews(nullptr, kHintRedraw);
         return 1;
     default:

@@ -55,6 +55,8 @@ public:
 
     // ---- Editing -----------------------------------------------------------
     int ApplyToolAt(int x, int y);
+    // Why the last ApplyToolAt refused, for the status bar.
+    const QString& LastRefusal() const { return refusal; }
     void ResetEditState();
     int CenterViewOn(int col, int row);
 
@@ -94,6 +96,10 @@ public:
     int Undo();
     int Redo();
     const CMapHistory& History() const { return *history; }
+    // The one place a computation's result enters the document: the map
+    // replaced in one step, marked modified, the view left where it was and
+    // the user's selection kept only while it still names the same object.
+    void ApplyComputedMap(std::unique_ptr<CGameMap> result);
 
     // While a long computation runs nothing may change or replace the map.
     bool IsBusy() const { return busy; }
@@ -135,4 +141,5 @@ private:
     bool busy = false;
     std::unique_ptr<CMapHistory> history;
     int stepDepth = 0;
+    QString refusal;
 };

@@ -9,27 +9,35 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/GameMap.h"
 #include "ui/CellLine.h"
+#include "ui/CellInfo.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
+#include "ui/ZoomLevels.h"
 #include "ui/dialogs/FieldPropertiesDlg.h"
 #include "ui/dialogs/ObjectPropertiesDlg.h"
 #include "ui/framework/Prompter.h"
 
-int RoundScrollDistance(int distance) {
-    const int r = distance % CQVN2EditView::kCell;  // sign of the distance
-    return r > 16 ? distance + CQVN2EditView::kCell - r : distance - r;
+int RoundScrollDistance(int distance) { return RoundScrollDistance(distance, CQVN2EditView::kCell); }
+
+int RoundScrollDistance(int distance, int cell) {
+    const int r = distance % cell;  // sign of the distance
+    return r > cell / 2 ? distance + cell - r : distance - r;
 }
 
 CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
     : QAbstractScrollArea(parent), document(doc), frame(mainFrame) {
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    // The status bar names the cell under the pointer.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     // Painting goes through the off-screen picture; the system must not
     // erase the map first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,8 +63,9 @@ QPoint CQVN2EditView::ScrollPosition() const {
 void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
-    const int c = (scroll.x() + point.x()) / kCell;
-    const int r = (scroll.y() + point.y()) / kCell;
+    // Floor division: a point left of or above the map is outside it.
+    const int c = static_cast<int>(std::floor(double(scroll.x() + point.x()) * perPixel / cell));
+    const int r = static_cast<int>(std::floor(double(scroll.y() + point.y()) * perPixel / cell));
     *x = map ? map->left + c : c;
     *y = map ? map->top - r : -r;
 }
@@ -64,7 +73,7 @@ void CQVN2EditView::CellAt(const QPoint& point, int* x, int* y) const {
 QPoint CQVN2EditView::CellCentre(int x, int y) const {
     const CGameMap* map = document->GetMap();
     const QPoint scroll = ScrollPosition();
-    return QPoint((x - map->left) * kCell + 16 - scroll.x(), (map->top - y) * kCell + 16 - scroll.y());
+    return QPoint(Px(x - map->left) + cell / 2 - scroll.x(), Px(map->top - y) + cell / 2 - scroll.y());
 }
 
 // ---- Scrolling ----------------------------------------------------------------
@@ -74,15 +83,17 @@ void CQVN2EditView::SetScrollSizes(int cw, int ch) {
     if (!map)
         return;
     // The remainder lets the last column and row scroll fully into view
-    // while every position stays a multiple of 33.
-    const int totalX = map->columns * kCell + cw % kCell;
-    const int totalY = map->rows * kCell + ch % kCell;
+    // while every position stays a multiple of the cell size.
+    const int totalX = PxCeil(map->columns) + cw % cell;
+    const int totalY = PxCeil(map->rows) + ch % cell;
     const QSize client = viewport()->size();
     settingScroll = true;
     horizontalScrollBar()->setRange(0, std::max(0, totalX - client.width()));
     verticalScrollBar()->setRange(0, std::max(0, totalY - client.height()));
-    horizontalScrollBar()->setPageStep(std::max(kCell, kCell * (cw / kCell)));
-    verticalScrollBar()->setPageStep(std::max(kCell, kCell * (ch / kCell)));
+    horizontalScrollBar()->setPageStep(std::max(cell, cell * (cw / cell)));
+    verticalScrollBar()->setPageStep(std::max(cell, cell * (ch / cell)));
+    horizontalScrollBar()->setSingleStep(cell);
+    verticalScrollBar()->setSingleStep(cell);
     settingScroll = false;
     acceptedScroll = ScrollPosition();
 }
@@ -113,12 +124,13 @@ void CQVN2EditView::scrollContentsBy(int, int) {
 
 bool CQVN2EditView::OnScrollBy(int dx, int dy) {
     const QPoint before = ScrollPosition();
-    ScrollToPosition(before.x() + RoundScrollDistance(dx), before.y() + RoundScrollDistance(dy));
+    ScrollToPosition(before.x() + RoundScrollDistance(dx, cell),
+                     before.y() + RoundScrollDistance(dy, cell));
     const QPoint after = ScrollPosition();
     if (!document->GetMap())
         return after != before;
-    document->viewOriginCol = after.x() / kCell;
-    document->viewOriginRow = after.y() / kCell;
+    document->viewOriginCol = Cells(after.x());
+    document->viewOriginRow = Cells(after.y());
     document->UpdateAllViews(this, kHintRedraw);
     return after != before;
 }
@@ -130,10 +142,10 @@ void CQVN2EditView::OnInitialUpdate() {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    const int cw = std::min(client.width(), map->columns * kCell);
-    const int ch = std::min(client.height(), map->rows * kCell);
-    visibleColumns = cw / kCell;
-    visibleRows = ch / kCell;
+    const int cw = std::min(client.width(), PxCeil(map->columns));
+    const int ch = std::min(client.height(), PxCeil(map->rows));
+    visibleColumns = std::min(int(map->columns), Cells(cw));
+    visibleRows = std::min(int(map->rows), Cells(ch));
     SetScrollSizes(cw, ch);
     document->viewOriginCol = 0;
     document->viewOriginRow = 0;
@@ -157,9 +169,9 @@ void CQVN2EditView::OnUpdate(IDocView*, int hint) {
     if (!map)
         return;
     const QSize client = viewport()->size();
-    SetScrollSizes(std::min(client.width(), map->columns * kCell),
-                   std::min(client.height(), map->rows * kCell));
-    const QPoint wanted(kCell * document->viewOriginCol, kCell * document->viewOriginRow);
+    SetScrollSizes(std::min(client.width(), PxCeil(map->columns)),
+                   std::min(client.height(), PxCeil(map->rows)));
+    const QPoint wanted(Px(document->viewOriginCol), Px(document->viewOriginRow));
     if (ScrollPosition() != wanted)
         ScrollToPosition(wanted.x(), wanted.y());
     viewport()->update();
@@ -172,20 +184,23 @@ void CQVN2EditView::resizeEvent(QResizeEvent* event) {
     int cw = client.width();
     int ch = client.height();
     if (map) {
-        cw = std::min(cw, map->columns * kCell);
-        ch = std::min(ch, map->rows * kCell);
+        cw = std::min(cw, PxCeil(map->columns));
+        ch = std::min(ch, PxCeil(map->rows));
+        visibleColumns = std::min(int(map->columns), Cells(cw));
+        visibleRows = std::min(int(map->rows), Cells(ch));
+    } else {
+        visibleColumns = Cells(cw);
+        visibleRows = Cells(ch);
     }
-    visibleColumns = cw / kCell;
-    visibleRows = ch / kCell;
     document->viewCols = visibleColumns;
     document->viewRows = visibleRows;
     SetScrollSizes(cw, ch);
     if (map && (document->viewOriginCol != 0 || document->viewOriginRow != 0)) {
         const QPoint scroll = ScrollPosition();
-        if (scroll.x() / kCell != document->viewOriginCol ||
-            scroll.y() / kCell != document->viewOriginRow) {
-            document->viewOriginCol = scroll.x() / kCell;
-            document->viewOriginRow = scroll.y() / kCell;
+        if (Cells(scroll.x()) != document->viewOriginCol ||
+            Cells(scroll.y()) != document->viewOriginRow) {
+            document->viewOriginCol = Cells(scroll.x());
+            document->viewOriginRow = Cells(scroll.y());
             document->UpdateAllViews(this, kHintRedraw);
         }
     }
@@ -220,13 +235,21 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
     const QPoint scroll = ScrollPosition();
     // Only what lies outside the map is cleared; the map itself is copied
     // whole from the off-screen picture, so it never flickers.
-    const QRect mapRect(-scroll.x(), -scroll.y(), map->columns * kCell, map->rows * kCell);
+    const QRect mapRect(-scroll.x(), -scroll.y(), PxCeil(map->columns), PxCeil(map->rows));
     const QRegion outside = QRegion(area).subtracted(QRegion(mapRect));
     for (const QRect& r : outside)
         screen.fillRect(r, palette().color(QPalette::Window));
 
     const QRect target = area.intersected(mapRect);
-    if (target.isEmpty() || bitmap.isNull())
+    if (target.isEmpty())
+        return;
+    if (cell != kCell || perPixel != 1) {
+        PaintZoomed(&screen, target);
+        PaintSelection(&screen);
+        PaintDragImage(&screen);
+        return;
+    }
+    if (bitmap.isNull())
         return;
     const int w = std::min(target.width(), bitmap.width());
     const int h = std::min(target.height(), bitmap.height());
@@ -236,12 +259,102 @@ void CQVN2EditView::paintEvent(QPaintEvent* event) {
                          document->GetEditMode());
     }
     screen.drawImage(target.topLeft(), bitmap, QRect(0, 0, w, h));
+    PaintSelection(&screen);
+    PaintDragImage(&screen);
+}
 
-    if (dragging && dragImage >= 0) {
-        // The drag image covers exactly the cell under the pointer.
-        const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
-        screen.drawPixmap(topLeft, dragImages[dragImage]);
+void CQVN2EditView::PaintDragImage(QPainter* screen) {
+    if (!dragging || dragImage < 0)
+        return;
+    // The drag image covers exactly the cell under the pointer.
+    const QPoint topLeft = dragPoint - QPoint(hotSpotX, hotSpotY);
+    if (cell == kCell)
+        screen->drawPixmap(topLeft, dragImages[dragImage]);
+    else
+        screen->drawPixmap(QRect(topLeft, QSize(std::max(1, cell - 1), std::max(1, cell - 1))),
+                           dragImages[dragImage]);
+}
+
+void CQVN2EditView::PaintZoomed(QPainter* screen, const QRect& target) {
+    CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    if (perPixel > 1) {
+        // Several cells a pixel: the visible cells a pixel each, then
+        // reduced by averaging, as the mini-map does.
+        const int c0 = std::min(map->columns - 1, Cells(target.left() + scroll.x()));
+        const int r0 = std::min(map->rows - 1, Cells(target.top() + scroll.y()));
+        const int c1 = std::min(map->columns - 1, Cells(target.right() + scroll.x() + 1));
+        const int r1 = std::min(map->rows - 1, Cells(target.bottom() + scroll.y() + 1));
+        QImage cells(c1 - c0 + 1, r1 - r0 + 1, QImage::Format_RGB32);
+        if (cells.isNull())
+            return;
+        cells.fill(Qt::black);
+        {
+            QPainter p(&cells);
+            p.translate(-c0, -r0);
+            DrawDocumentMiniCells(document, &p, 1, map->left + c0, map->left + c1, map->top - r1,
+                                  map->top - r0);
+        }
+        const QRect shown(QPoint(Px(c0) - scroll.x(), Px(r0) - scroll.y()),
+                          QSize((cells.width() + perPixel - 1) / perPixel,
+                                (cells.height() + perPixel - 1) / perPixel));
+        screen->save();
+        screen->setClipRect(target);
+        screen->drawImage(shown, cells.scaled(shown.size(), Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation));
+        screen->restore();
+        return;
     }
+    // The cells under the target, and no others: the cost is what shows.
+    const int c0 = (target.left() + scroll.x()) / cell;
+    const int r0 = (target.top() + scroll.y()) / cell;
+    const int c1 = std::min(map->columns - 1, (target.right() + scroll.x()) / cell);
+    const int r1 = std::min(map->rows - 1, (target.bottom() + scroll.y()) / cell);
+    if (c1 < c0 || r1 < r0)
+        return;
+    const QRect cells(QPoint(c0 * cell - scroll.x(), r0 * cell - scroll.y()),
+                      QSize((c1 - c0 + 1) * cell, (r1 - r0 + 1) * cell));
+    screen->save();
+    screen->setClipRect(target);
+    if (cell >= zoom::kTilesFrom) {
+        // The tiles at full size, then scaled: exact doubling above, a
+        // smooth reduction below.
+        const QSize full((c1 - c0 + 1) * kCell, (r1 - r0 + 1) * kCell);
+        if (zoomBitmap.width() < full.width() || zoomBitmap.height() < full.height())
+            zoomBitmap = QImage(full.expandedTo(zoomBitmap.size()), QImage::Format_RGB32);
+        {
+            QPainter memory(&zoomBitmap);
+            PaintDocumentMap(document, &memory, c0 * kCell, r0 * kCell, full.width(),
+                             full.height(), document->GetEditMode());
+        }
+        screen->setRenderHint(QPainter::SmoothPixmapTransform, cell < kCell);
+        screen->drawImage(cells, zoomBitmap, QRect(QPoint(0, 0), full));
+    } else {
+        // Squares of the mini-map's colours, on black where they leave gaps.
+        screen->fillRect(cells, Qt::black);
+        screen->translate(-scroll.x(), -scroll.y());
+        DrawDocumentMiniCells(document, screen, cell, map->left + c0, map->left + c1,
+                              map->top - r1, map->top - r0);
+    }
+    screen->restore();
+}
+
+void CQVN2EditView::PaintSelection(QPainter* painter) {
+    const CGameMap* map = document->GetMap();
+    if (!map || !map->SelectionIsObject())
+        return;
+    // Over the picture, after the dominion borders: a yellow frame with a
+    // dark edge either side, so that it shows on any tile and any border.
+    const QPoint centre = CellCentre(map->selectedX, map->selectedY);
+    const QRect box(centre.x() - cell / 2, centre.y() - cell / 2, cell, cell);
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor(0, 0, 0), 1));
+    painter->drawRect(box.adjusted(-2, -2, 1, 1));
+    painter->drawRect(box.adjusted(2, 2, -3, -3));
+    painter->setPen(QPen(QColor(255, 220, 0), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 // ---- Mouse and keys -------------------------------------------------------------
@@ -266,8 +379,8 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
     CellAt(p, &x, &y);
     const QPoint scroll = ScrollPosition();
     if (map->SelectionIsObject()) {
-        hotSpotX = (scroll.x() + p.x()) % kCell;
-        hotSpotY = (scroll.y() + p.y()) % kCell;
+        hotSpotX = (scroll.x() + p.x()) % cell;
+        hotSpotY = (scroll.y() + p.y()) % cell;
     }
     if (dragging) {
         // Its button-up went astray: drop nothing.
@@ -284,7 +397,10 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
     if (!document->ApplyToolAt(x, y)) {
         if (stroke)
             document->EndStep(PaintStepName(document->GetBrushCode()));
-        MessageBox(QStringLiteral("Can't do this"));
+        // Said in the status bar: a refused click is no reason to stop the
+        // user with a window.
+        if (frame)
+            frame->ShowRefusal(document->LastRefusal());
         return;
     }
     if (stroke) {
@@ -315,12 +431,12 @@ void CQVN2EditView::ContinueStroke(const QPoint& point) {
     // The political view recolours and redraws its mini-map whole: once
     // for the move. The physical one redraws around each painted cell.
     const bool political = document->IsPoliticalView();
-    for (const QPoint& cell : CellLine(strokeCell, to)) {
+    for (const QPoint& step : CellLine(strokeCell, to)) {
         // The ring and the cells beyond refuse quietly while the stroke
         // passes over them.
-        if (!map->IsInside(cell.x(), cell.y()))
+        if (!map->IsInside(step.x(), step.y()))
             continue;
-        document->ApplyToolAt(cell.x(), cell.y());
+        document->ApplyToolAt(step.x(), step.y());
         if (!political)
             document->UpdateAllViews(this, kHintRedraw);
     }
@@ -370,33 +486,8 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
         return;
     }
 
-    QString type;
+    const QString type = CellTypeName(*map, x, y);
     const int code = map->IsInside(x, y) ? map->CodeAt(x, y) : 0;
-    if (map->IsLand(x, y))
-        type = QStringLiteral("Land");
-    else if (map->IsSea(x, y))
-        type = QStringLiteral("Sea");
-    else if (!map->IsInside(x, y) || map->IsNoLand(x, y))
-        type = QStringLiteral("No Land");
-    else
-        switch (TerrainClass(code)) {
-        case kDesert:
-            type = QStringLiteral("Desert");
-            break;
-        case kSwamp:
-            type = QStringLiteral("Swamp");
-            break;
-        case kForest:
-            type = QStringLiteral("Forest");
-            break;
-        case kMountain:
-            type = code >= kPassNWSE && code <= kPassNESWOpen ? QStringLiteral("Mountain Pass")
-                                                              : QStringLiteral("Mountain");
-            break;
-        default:
-            type = QStringLiteral("No Land");
-            break;
-        }
     CFieldPropertiesDlg dialog(this);
     dialog.SetFieldProps(type, x, y, city, village);
     const bool pass = type == QStringLiteral("Mountain Pass");
@@ -448,6 +539,12 @@ void CQVN2EditView::EndDrag() {
 }
 
 void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
+    if (frame && document->GetMap()) {
+        int cx = 0;
+        int cy = 0;
+        CellAt(event->position().toPoint(), &cx, &cy);
+        frame->ShowCellInfo(cx, cy);
+    }
     if (stroking && (!(event->buttons() & Qt::LeftButton) || !Editable())) {
         EndStroke();
         return;
@@ -461,8 +558,8 @@ void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
     CGameMap* map = document->GetMap();
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
-    hotSpotX = ((scroll.x() + p.x()) % kCell + kCell) % kCell;
-    hotSpotY = ((scroll.y() + p.y()) % kCell + kCell) % kCell;
+    hotSpotX = ((scroll.x() + p.x()) % cell + cell) % cell;
+    hotSpotY = ((scroll.y() + p.y()) % cell + cell) % cell;
     int x = 0;
     int y = 0;
     CellAt(p, &x, &y);
@@ -508,8 +605,8 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPoint p = event->position().toPoint();
     const QPoint scroll = ScrollPosition();
-    const int c = (scroll.x() + p.x()) / kCell;
-    const int r = (scroll.y() + p.y()) / kCell;
+    const int c = Cells(scroll.x() + p.x());
+    const int r = Cells(scroll.y() + p.y());
     if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
         return;
     if (kind != 7)
@@ -530,9 +627,30 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     document->UpdateAllViews(this, kHintReinit);
 }
 
+void CQVN2EditView::leaveEvent(QEvent* event) {
+    if (frame)
+        frame->ShowCellInfo(0, 0, false);
+    QAbstractScrollArea::leaveEvent(event);
+}
+
 void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     CGameMap* map = document->GetMap();
     const int key = event->key();
+    if (key == Qt::Key_Escape && map) {
+        event->accept();
+        if (!document->IsBusy() && map->SelectionIsObject()) {
+            map->ClearSelection();
+            RefreshStatusBar();
+            document->UpdateAllViews(nullptr, kHintRedraw);
+        }
+        return;
+    }
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && (event->modifiers() & Qt::ControlModifier) &&
+        map) {
+        event->accept();
+        GoToCorner(key == Qt::Key_End);
+        return;
+    }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                        key == Qt::Key_Down;
     const int mode = document->GetEditMode();
@@ -567,6 +685,101 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     RefreshStatusBar();
     viewport()->update();
     document->UpdateAllViews(this, kHintRedraw);
+}
+
+void CQVN2EditView::GoToCorner(bool end) {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    // The first cell, or the last one in view.
+    document->viewOriginCol = end ? std::max(0, map->columns - visibleColumns) : 0;
+    document->viewOriginRow = end ? std::max(0, map->rows - visibleRows) : 0;
+    document->UpdateAllViews(nullptr, kHintRedraw);
+}
+
+// ---- Zoom -------------------------------------------------------------------
+
+void CQVN2EditView::SetCellSize(int size, const QPoint& anchor) { SetZoom(size, anchor); }
+
+void CQVN2EditView::SetZoom(int level, const QPoint& anchor) {
+    level = std::clamp(level, zoom::kMin, zoom::kMax);
+    if (level > -2 && level < 1)
+        level = 1;
+    if (level == ZoomLevel())
+        return;
+    CGameMap* map = document->GetMap();
+    const QPoint scroll = ScrollPosition();
+    // The cell under the anchor stays under it.
+    const double col = double(scroll.x() + anchor.x()) * perPixel / cell;
+    const double row = double(scroll.y() + anchor.y()) * perPixel / cell;
+    cell = level > 0 ? level : 1;
+    perPixel = level > 0 ? 1 : -level;
+    if (!map) {
+        viewport()->update();
+        return;
+    }
+    Relayout();
+    const double cellsPerPixel = double(perPixel) / cell;
+    const int originCol =
+        std::clamp(static_cast<int>(std::lround(col - anchor.x() * cellsPerPixel)), 0,
+                   std::max(0, map->columns - visibleColumns));
+    const int originRow =
+        std::clamp(static_cast<int>(std::lround(row - anchor.y() * cellsPerPixel)), 0,
+                   std::max(0, map->rows - visibleRows));
+    ScrollToPosition(Px(originCol), Px(originRow));
+    document->viewOriginCol = Cells(ScrollPosition().x());
+    document->viewOriginRow = Cells(ScrollPosition().y());
+    document->UpdateAllViews(this, kHintRedraw);
+    viewport()->update();
+    emit zoomChanged(ZoomLevel());
+}
+
+void CQVN2EditView::Relayout() {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    const QSize client = viewport()->size();
+    const int cw = std::min(client.width(), PxCeil(map->columns));
+    const int ch = std::min(client.height(), PxCeil(map->rows));
+    visibleColumns = std::min(int(map->columns), Cells(cw));
+    visibleRows = std::min(int(map->rows), Cells(ch));
+    document->viewCols = visibleColumns;
+    document->viewRows = visibleRows;
+    SetScrollSizes(cw, ch);
+    FitBitmap(std::min(client.width(), map->columns * kCell),
+              std::min(client.height(), map->rows * kCell));
+}
+
+QPoint CQVN2EditView::ViewCentre() const { return viewport()->rect().center(); }
+
+void CQVN2EditView::ZoomIn() { SetZoom(zoom::Step(ZoomLevel(), 1), ViewCentre()); }
+void CQVN2EditView::ZoomOut() { SetZoom(zoom::Step(ZoomLevel(), -1), ViewCentre()); }
+void CQVN2EditView::ZoomActual() { SetZoom(kCell, ViewCentre()); }
+
+void CQVN2EditView::ZoomToFit() {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    // Without scroll bars: the whole map needs none.
+    const QSize area = maximumViewportSize();
+    SetZoom(zoom::Fit(area.width(), area.height(), map->columns, map->rows), QPoint(0, 0));
+    ScrollToPosition(0, 0);
+    document->viewOriginCol = 0;
+    document->viewOriginRow = 0;
+    document->UpdateAllViews(this, kHintRedraw);
+    viewport()->update();
+}
+
+void CQVN2EditView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    SetZoom(zoom::Step(ZoomLevel(), delta > 0 ? 1 : -1), event->position().toPoint());
 }
 
 // ---- Printing -----------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The large scrolling pane: the map at full size (33 pixels a cell), where
+// The large scrolling pane: the map at full size (33 pixels a cell) or
+// zoomed (1 to 66 pixels a cell), where
 // clicks edit by the tool chosen in the tool tree, the right button shows a
 // cell's or object's properties, a drag moves the selected object and the
 // arrow keys nudge it.
@@ -14,11 +15,14 @@
 
 class CMainFrame;
 class CQVN2EditDoc;
+class QPainter;
 class QPrinter;
 
 // A scroll distance rounded to whole cells: positive distances to the
 // nearest cell (a remainder of 16 rounds down), negative ones toward zero.
 int RoundScrollDistance(int distance);
+// The same for cells of `cell` pixels (a remainder above half rounds up).
+int RoundScrollDistance(int distance, int cell);
 
 class CQVN2EditView : public QAbstractScrollArea, public IDocView {
     Q_OBJECT
@@ -50,6 +54,22 @@ public:
     // first use); without one each print makes its own.
     void SetPrinterSource(std::function<QPrinter*()> source) { printerSource = std::move(source); }
 
+    // Zoom: a cell's side in pixels (kCell is the full size). The cell under
+    // anchor (a viewport point) stays under it.
+    int CellSize() const { return cell; }
+    void SetCellSize(int size, const QPoint& anchor);
+    // Below one pixel a cell: several cells a pixel (1 otherwise).
+    int CellsPerPixel() const { return perPixel; }
+    // The zoom as one number: pixels a cell, or minus the cells a pixel.
+    int ZoomLevel() const { return perPixel > 1 ? -perPixel : cell; }
+    void SetZoom(int level, const QPoint& anchor);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActual();
+    void ZoomToFit();
+    // The map's top-left corner, or (end) its bottom-right one.
+    void GoToCorner(bool end);
+
     bool IsDragging() const { return dragging; }
     bool IsStroking() const { return stroking; }
     int VisibleColumns() const { return visibleColumns; }
@@ -64,6 +84,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void SetScrollSizes(int cw, int ch);
@@ -73,6 +95,11 @@ private:
     bool BuildDragImages();
     void EndDrag();
     void RefreshStatusBar();
+    void PaintSelection(QPainter* painter);
+    void PaintDragImage(QPainter* painter);
+    void PaintZoomed(QPainter* painter, const QRect& target);
+    void Relayout();
+    QPoint ViewCentre() const;
     bool Editable() const;
     // A terrain brush paints every cell the pointer crosses while the
     // button is down; the stroke is one step.
@@ -100,4 +127,16 @@ private:
     bool stroking = false;
     QPoint strokeCell;  // the last cell the stroke painted, in map coordinates
     int strokeBrush = 0;
+    int cell = kCell;   // the zoom: pixels per cell side
+    int perPixel = 1;   // cells per pixel side (then cell is 1)
+    // Cells to pixels (rounding down, or up for a whole extent) and back.
+    int Px(int cells) const { return perPixel > 1 ? cells / perPixel : cells * cell; }
+    int PxCeil(int cells) const {
+        return perPixel > 1 ? (cells + perPixel - 1) / perPixel : cells * cell;
+    }
+    int Cells(int pixels) const { return perPixel > 1 ? pixels * perPixel : pixels / cell; }
+    QImage zoomBitmap;  // the visible tiles at full size, before scaling
+
+signals:
+    void zoomChanged(int cellSize);
 };

@@ -37,6 +37,7 @@ bool RestoreWindowSettings(QSettings& settings, CMainFrame& frame) {
     frame.restoreState(settings.value(kState).toByteArray());
     frame.OuterSplitter()->restoreState(settings.value(kOuter).toByteArray());
     frame.InnerSplitter()->restoreState(settings.value(kInner).toByteArray());
+    frame.SetPanesRestored();
     return true;
 }
 

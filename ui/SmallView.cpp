@@ -26,12 +26,8 @@ void CSmallView::OnInitialUpdate() {
     CGameMap* map = document->GetMap();
     if (!map)
         return;
-    scale = ScaleFor(width(), height(), map->columns, map->rows);
-    picture = QImage(map->columns * scale, map->rows * scale, QImage::Format_RGB32);
-    if (!picture.isNull()) {
-        QPainter painter(&picture);
-        DrawDocumentMiniMap(document, &painter, scale);
-    }
+    layout = FitMiniMap(width(), height(), map->columns, map->rows);
+    picture = BuildMiniMapPicture(DescribeDocument(document), layout);
     update();
 }
 
@@ -39,19 +35,34 @@ void CSmallView::OnUpdate(IDocView*, int hint) {
     CGameMap* map = document->GetMap();
     if (!map)
         return;
-    // In the political view an edit can recolour cities anywhere.
-    if (HintReinitialises(hint) || document->IsPoliticalView() || picture.isNull() ||
-        picture.width() != map->columns * scale || picture.height() != map->rows * scale) {
+    // In the political view an edit can recolour cities anywhere; below one
+    // pixel per cell a cell has no square of its own.
+    if (HintReinitialises(hint) || hint == kHintMapChanged || document->IsPoliticalView() ||
+        picture.isNull() || layout.cellsPerPixel > 1 || layout.columns != map->columns ||
+        layout.rows != map->rows) {
         OnInitialUpdate();
         return;
     }
     // Every other change touches only the cells around the last edit.
     {
         QPainter painter(&picture);
-        DrawDocumentMiniCells(document, &painter, scale, map->lastEditX - 3, map->lastEditX + 3,
-                              map->lastEditY - 3, map->lastEditY + 3);
+        DrawDocumentMiniCells(document, &painter, layout.scale, map->lastEditX - 3,
+                              map->lastEditX + 3, map->lastEditY - 3, map->lastEditY + 3);
     }
     update();
+}
+
+QRect CSmallView::VisorFrame() const {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return QRect();
+    const QRect cells = QRect(0, 0, map->columns, map->rows)
+                            .intersected(QRect(document->viewOriginCol, document->viewOriginRow,
+                                               std::max(1, int(document->viewCols)),
+                                               std::max(1, int(document->viewRows))));
+    if (cells.isEmpty())
+        return QRect();
+    return layout.Frame(cells).translated(kOffset, kOffset);
 }
 
 void CSmallView::paintEvent(QPaintEvent*) {
@@ -61,25 +72,40 @@ void CSmallView::paintEvent(QPaintEvent*) {
     if (!map || picture.isNull())
         return;
     painter.drawImage(kOffset, kOffset, picture);
-    if (document->GetLines())
-        DrawDocumentMiniLines(document, &painter, scale, kOffset);
+    if (document->GetLines()) {
+        if (layout.cellsPerPixel == 1) {
+            DrawDocumentMiniLines(document, &painter, layout.scale, kOffset);
+        } else {
+            painter.save();
+            painter.translate(kOffset, kOffset);
+            painter.scale(1.0 / layout.cellsPerPixel, 1.0 / layout.cellsPerPixel);
+            DrawDocumentMiniLines(document, &painter, 1, 0);
+            painter.restore();
+        }
+    }
     if (document->GetVisor()) {
-        const QRect cells = QRect(0, 0, map->columns, map->rows)
-                                .intersected(QRect(document->viewOriginCol, document->viewOriginRow,
-                                                   document->viewCols, document->viewRows));
-        if (!cells.isEmpty()) {
-            const QRect frame(kOffset + cells.x() * scale, kOffset + cells.y() * scale,
-                              cells.width() * scale, cells.height() * scale);
-            // A one-pixel frame inside the rectangle.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::NoBrush);
+        const QRect frame = VisorFrame();
+        if (!frame.isEmpty()) {
+            // A one-pixel frame inside the rectangle, with a white one around
+            // it so that it shows on any land.
             const QColor red(255, 0, 0);
+            painter.setPen(QPen(Qt::white, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(frame.adjusted(-1, -1, 0, 0));
             painter.fillRect(frame.x(), frame.y(), frame.width(), 1, red);
             painter.fillRect(frame.x(), frame.y() + frame.height() - 1, frame.width(), 1, red);
             painter.fillRect(frame.x(), frame.y(), 1, frame.height(), red);
             painter.fillRect(frame.x() + frame.width() - 1, frame.y(), 1, frame.height(), red);
         }
     }
+}
+
+void CSmallView::CentreAt(const QPoint& p) {
+    const CGameMap* map = document->GetMap();
+    if (!map)
+        return;
+    const QPoint inPicture = p - QPoint(kOffset, kOffset);
+    document->CenterViewOn(layout.ColumnAt(inPicture.x()), layout.RowAt(inPicture.y()));
 }
 
 void CSmallView::mousePressEvent(QMouseEvent* event) {
@@ -89,7 +115,14 @@ void CSmallView::mousePressEvent(QMouseEvent* event) {
     // A point left of or above the picture must not round to column 0.
     if (p.x() < kOffset || p.y() < kOffset)
         return;
-    document->CenterViewOn((p.x() - kOffset) / scale, (p.y() - kOffset) / scale);
+    CentreAt(p);
+}
+
+void CSmallView::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging moves the view along; past the picture's edges it stays at
+    // the nearest cell.
+    if (event->buttons() & Qt::LeftButton)
+        CentreAt(event->position().toPoint());
 }
 
 void CSmallView::resizeEvent(QResizeEvent* event) {

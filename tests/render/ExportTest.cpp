@@ -337,3 +337,35 @@ TEST(CaptionFont, GlyphsSitInTheirCells) {
     for (int y = 0; y < 30; ++y)
         for (int x = 10; x < endM; ++x) ASSERT_EQ(mm.pixel(x + endM - 10, y), m.pixel(x, y)) << x << "," << y;
 }
+
+// Followed, the export paints in strips and writes the same file; a stop
+// asked meanwhile leaves no file and no message.
+TEST_F(ExportFixture, AFollowedExportWritesTheSameFileAndCanBeStopped) {
+    map.SetCellCode(-20, 10, kForest);
+    map.SetCellCode(5, 5, kCity);
+    map.SetCellCode(5, 6, kVillage);
+    map.SetCellCode(10, -8, kSea);
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (int border : {1}) {
+        const ExportOptions plain{File("plain.png"), 0, 6, border};
+        const ExportOptions followed{File("followed.png"), 0, 6, border};
+        ASSERT_EQ(CExportJob(Doc(), plain).Run().ok, 1);
+        ExportControl control;
+        const ExportResult result = CExportJob(Doc(), followed).Run(&control);
+        ASSERT_EQ(result.ok, 1);
+        EXPECT_EQ(control.percent.load(), 100);
+        EXPECT_EQ(bytes(followed.fileName), bytes(plain.fileName)) << border;
+    }
+
+    ExportControl control;
+    control.cancel = true;
+    const ExportOptions stopped{File("stopped.png"), 0, 6, 1};
+    const ExportResult result = CExportJob(Doc(), stopped).Run(&control);
+    EXPECT_EQ(result.ok, 0);
+    EXPECT_EQ(result.cancelled, 1);
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_FALSE(fs::exists(stopped.fileName));
+}

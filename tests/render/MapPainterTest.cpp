@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QPaintEngine>
 
 #include "RenderTestSupport.h"
 #include "model/MapText.h"
@@ -292,4 +293,88 @@ TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
         EXPECT_EQ(PixelAt(page, c.usedWidth / 2, 6), PixelAt(page, c.usedWidth / 2 + 33, 6));  // ring, period 33/2
     }
     EXPECT_EQ(PrintMap(doc, nullptr, 100, 100, 1), 0);
+}
+
+// At any scale the page shows the map without gaps: no background between
+// tiles, and the border ring's outline (a line a pixel wide at full size)
+// unbroken along the picture.
+TEST(PaintMap, PrintedPagesHaveNoSeams) {
+    CTileSet tiles;
+    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    RenderDocument doc{&map, &tiles, 0, 0};
+    for (int pageWidth : {733, 1291, 2600, 4950}) {
+        const int usedWidth = pageWidth, usedHeight = pageWidth * 40 / 60;
+        QImage page(pageWidth, usedHeight + 50, QImage::Format_RGB32);
+        page.fill(QColor(255, 0, 255));
+        {
+            QPainter p(&page);
+            ASSERT_EQ(PrintMap(doc, &p, page.width(), page.height(), 1), 1);
+        }
+        int seams = 0;
+        for (int y = 0; y < usedHeight - 1; ++y)
+            for (int x = 0; x < usedWidth - 1; ++x) seams += PixelAt(page, x, y) == Rgb(255, 0, 255);
+        EXPECT_EQ(seams, 0) << pageWidth;
+    }
+}
+
+namespace {
+// A device that counts what reaches it, as a printer's engine would get it.
+class CountingEngine : public QPaintEngine {
+public:
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++pictures; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        ++pictures;
+    }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++shapes; }
+    void drawPath(const QPainterPath&) override { ++shapes; }
+    void drawLines(const QLineF*, int) override { ++shapes; }
+    void drawRects(const QRectF*, int) override { ++shapes; }
+    int pictures = 0;
+    int shapes = 0;
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 9000;
+        case PdmHeight: return 12000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1200;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+    mutable CountingEngine engine;
+};
+}  // namespace
+
+// A printer gets the map as one picture, whatever the map's size, and the
+// dominion borders as lines over it.
+TEST(PaintMap, APrintedPageIsOnePicture) {
+    CTileSet tiles;
+    for (int n : {60, 200}) {
+        CGameMap map(n, n * 2 / 3, -(n / 2), -(n / 3), 24, 72, 3, 21, 10);
+        map.SetCellCode(0, 0, kCity);
+        map.SetCellCode(3, 0, kCity);
+        map.SelectObject(0, 0);
+        map.AssignCell(1, 0);
+        map.SelectObject(3, 0);
+        map.AssignCell(2, 0);
+        RenderDocument doc{&map, &tiles, 0, 0};
+        CountingDevice device;
+        {
+            QPainter p(&device);
+            ASSERT_EQ(PrintMap(doc, &p, 9000, 12000, 1), 1);
+        }
+        EXPECT_EQ(device.engine.pictures, 1) << n;
+        EXPECT_GT(device.engine.shapes, 0) << n;
+    }
 }

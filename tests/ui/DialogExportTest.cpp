@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -103,6 +104,42 @@ TEST(DialogExportTest, ExportRunsOnAWorkerAndLocksTheDialogMeanwhile) {
     EXPECT_EQ(prompter.Texts(), QStringList{"Complete export map."});
     QTest::mouseClick(Button(dlg, kIdCancel), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// An export with a control shows how far it got, and Stop ends it without
+// a message; the dialog is free again afterwards.
+TEST(DialogExportTest, ProgressShowsAndStopEndsTheExport) {
+    CScriptedPrompter prompter;
+    auto control = std::make_shared<ExportControl>();
+    CExportDlg dlg([control](const ExportSettings&) -> ExportTask {
+        ExportTask task = [control] {
+            control->percent = 37;
+            while (!control->cancel.load()) QThread::msleep(1);
+            ExportResult r;
+            r.cancelled = 1;
+            return r;
+        };
+        task.control = control;
+        return task;
+    });
+    int finished = -1;
+    QObject::connect(&dlg, &CExportDlg::ExportFinished, [&](int r) { finished = r; });
+    OpenDialog(dlg);
+    SetEdit(dlg, 1039, "/tmp/out.png");
+    EXPECT_FALSE(Button(dlg, 1044)->isEnabled());
+    dlg.OnExport();
+    auto* bar = dlg.ControlAs<QProgressBar>(1043);
+    ASSERT_TRUE(bar);
+    for (int i = 0; i < 200 && bar->value() != 37; ++i) QTest::qWait(10);
+    EXPECT_EQ(bar->value(), 37);
+    EXPECT_FALSE(Button(dlg, kIdCancel)->isEnabled());
+    ASSERT_TRUE(Button(dlg, 1044)->isEnabled());
+    QTest::mouseClick(Button(dlg, 1044), Qt::LeftButton);
+    dlg.WaitForExport();
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+    EXPECT_TRUE(Button(dlg, kIdCancel)->isEnabled());
+    EXPECT_FALSE(Button(dlg, 1044)->isEnabled());
 }
 
 // A task that shows its own messages (from the worker, through the message

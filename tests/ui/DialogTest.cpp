@@ -74,13 +74,22 @@ TEST(DialogTest, NewMapStartsWithItsDefaultsAndNeedsASize) {
     SetEdit(dlg, 1013, "75");
     SetEdit(dlg, 1008, "Isles");
     dlg.ControlAs<QCheckBox>(1034)->setChecked(false);
+    // 25 cities need 1275 cells, 35 x 35 playable ones hold 1225: refused
+    // with the values kept, then 36 x 36 fit.
+    ExpectRefused(dlg, prompter, "Map is too small for given number of cities and villages", 1012);
+    EXPECT_EQ(Edit(dlg, 1004)->text(), "37");
+    SetEdit(dlg, 1013, "74");
+    ExpectRefused(dlg, prompter, "Number of cities * VillPerCity != number of villages", 1012);
+    SetEdit(dlg, 1013, "75");
+    SetEdit(dlg, 1004, "38");
+    SetEdit(dlg, 1005, "38");
     ExpectAccepted(dlg, prompter);
     EXPECT_EQ(dlg.Name(), "Isles");
     EXPECT_EQ(dlg.Cities(), 25);
     EXPECT_EQ(dlg.Villages(), 75);
     EXPECT_EQ(dlg.VillPerCity(), 3);
-    EXPECT_EQ(dlg.SizeX(), 37);
-    EXPECT_EQ(dlg.SizeY(), 37);
+    EXPECT_EQ(dlg.SizeX(), 38);
+    EXPECT_EQ(dlg.SizeY(), 38);
     EXPECT_EQ(dlg.AreaPerCity(), 21);
     EXPECT_EQ(dlg.AreaPerVill(), 10);
     EXPECT_FALSE(dlg.MakeRandom());
@@ -252,29 +261,69 @@ TEST(DialogTest, ReportShowsLinesAndKeepsItsText) {
         EXPECT_TRUE(edit->isReadOnly());
         EXPECT_EQ(edit->document()->blockCount(), 3);
         EXPECT_EQ(edit->document()->findBlockByNumber(1).text(), "Rule 1: failed");
+        // The window resizes, never below its designed size; the report
+        // grows with it and the button stays centred below.
+        const QSize designed = dlg->size();
+        const QRect report = edit->geometry();
+        dlg->resize(designed + QSize(300, 200));
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->size(), designed + QSize(300, 200));
+        EXPECT_EQ(edit->geometry(), report.adjusted(0, 0, 300, 200));
+        QWidget* ok = dlg->Control(kIdOk);
+        EXPECT_NEAR(ok->geometry().center().x(), dlg->width() / 2, 1);
+        EXPECT_GT(ok->y(), edit->geometry().bottom());
+        dlg->resize(100, 100);
+        EXPECT_EQ(dlg->size(), designed);
         ExpectAccepted(*dlg, prompter);
         EXPECT_EQ(dlg->Text(), text);
     }
     EXPECT_GT(check.height(), stats.height());
 }
 
-TEST(DialogTest, ProgressWindowIsModelessAndOnlyTheCallerEndsIt) {
+TEST(DialogTest, ProgressWindowCancelsOnlyWhenAskedAndOnlyTheCallerEndsIt) {
+    CScriptedPrompter prompter;
     QWidget frame;
     frame.resize(800, 600);
     frame.show();
     auto* dlg = new CProgressDlg(&frame);
+    int requests = 0;
+    QObject::connect(dlg, &CProgressDlg::cancelRequested, [&] { ++requests; });
     dlg->Create();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->isModal());
-    EXPECT_TRUE(dlg->findChildren<QPushButton*>().isEmpty());
     dlg->SetCaptions(QStringLiteral("Retries"), QStringLiteral("Percentes of allocated space"));
     EXPECT_EQ(Edit(*dlg, 1029)->text(), "Retries");
     EXPECT_EQ(Edit(*dlg, 1028)->text(), "Percentes of allocated space");
     EXPECT_EQ(dlg->UpperBar(), dlg->Control(1027));
     EXPECT_EQ(dlg->LowerBar(), dlg->Control(1026));
+
+    // Esc and the close box ask; a No keeps the computation going.
+    prompter.QueueAnswer(MsgAnswer::No);
     QTest::keyClick(dlg, Qt::Key_Escape);
+    prompter.QueueAnswer(MsgAnswer::No);
     dlg->close();
+    EXPECT_EQ(prompter.Messages().size(), 2);
+    EXPECT_EQ(requests, 0);
     EXPECT_TRUE(dlg->isVisible());
+    prompter.QueueAnswer(MsgAnswer::Yes);
+    dlg->close();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(dlg->isVisible());
+    delete dlg;
+
+    // The button cancels at once, once.
+    prompter.Clear();
+    dlg = new CProgressDlg(&frame);
+    QObject::connect(dlg, &CProgressDlg::cancelRequested, [&] { ++requests; });
+    dlg->Create();
+    auto* cancel = dlg->ControlAs<QPushButton>(kIdCancel);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(requests, 2);
+    EXPECT_TRUE(prompter.Messages().isEmpty());
+    EXPECT_TRUE(dlg->IsCancelling());
     delete dlg;
 }
 

@@ -63,13 +63,22 @@ TEST_F(EditorTest, NewMapChecksTheNumbersAgainstEachOtherAndTheSize) {
         doc->SetModifiedFlag(false);
         prompter.Clear();
         int result = -1;
+        bool keptOpen = false;
+        QString keptSize;
         WithModal<CNewMapDlg>(
             [&](CNewMapDlg& dialog) {
                 FillNewMap(dialog, c.x, c.y, c.cities, c.villages, false);
                 Press(dialog, kIdOk);
+                // A refused check leaves the dialog open with its values.
+                keptOpen = dialog.isVisible();
+                keptSize = dialog.ControlAs<QLineEdit>(1004)->text();
+                if (keptOpen)
+                    dialog.reject();
             },
             [&] { result = app->OnFileNew(); });
+        EXPECT_EQ(keptOpen, c.message != nullptr) << c.x;
         if (c.message) {
+            EXPECT_EQ(keptSize, QString::number(c.x));
             EXPECT_EQ(result, 0) << c.x;
             EXPECT_EQ(prompter.Texts(), QStringList{QString::fromLatin1(c.message)});
             EXPECT_EQ(Map(), before);
@@ -98,7 +107,9 @@ TEST_F(EditorTest, NewRandomMapHasTheLandItsCitiesNeed) {
         },
         [&] { app->OnFileNew(); });
     EXPECT_EQ(Map()->name, "Isles");
-    EXPECT_EQ(frame->windowTitle(), "Isles - Quivarne Map Editor");
+    // The window names the file (none yet, and modified); the map's own
+    // name is the map's.
+    EXPECT_EQ(frame->windowTitle(), "Untitled* - Quivarne Map Editor");
     EXPECT_EQ(Map()->CountPassable(), 1224);
     EXPECT_EQ(LandPane(), "Land 1224(must be 1224)");
 }
@@ -196,7 +207,7 @@ TEST_F(EditorTest, OpeningADamagedFileLeavesTheOpenMapAsItWas) {
     EXPECT_EQ(Map(), before);
     EXPECT_TRUE(Map()->IsCity(3, 3));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(frame->windowTitle(), "Untitled - Quivarne Map Editor");
+    EXPECT_EQ(frame->windowTitle(), "Untitled* - Quivarne Map Editor");
     EXPECT_EQ(app->RecentFiles().Count(), 0);
 }
 
@@ -218,7 +229,7 @@ TEST_F(EditorTest, ASavedMapReopensWithItsObjectsAndName) {
     EXPECT_FALSE(Map()->IsVillage(2, 2));
     EXPECT_EQ(Map()->cityCount, 24);
     EXPECT_EQ(Map()->name, "Ring");
-    EXPECT_EQ(frame->windowTitle(), "Ring - Quivarne Map Editor");
+    EXPECT_EQ(frame->windowTitle(), "ring.qv2 - Quivarne Map Editor");
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetEditMode(), 4);
     EXPECT_EQ(frame->ToolTree()->currentItem()->text(0), "Select owner object");
@@ -323,7 +334,7 @@ TEST_F(EditorTest, AMapNamedOnTheCommandLineOrDroppedIsOpened) {
     CMapEditorApp other(settings.get());
     ASSERT_TRUE(other.InitInstance({path}, false));
     EXPECT_EQ(other.Document()->GetMap()->cityCount, 3);
-    EXPECT_EQ(other.MainFrame()->windowTitle(), "Given - Quivarne Map Editor");
+    EXPECT_EQ(other.MainFrame()->windowTitle(), "given.qv2 - Quivarne Map Editor");
     EXPECT_EQ(other.Document()->GetPathName(), QFileInfo(path).absoluteFilePath());
 
     // A file that cannot be read: its reader says why, and the editor starts

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char kCant[] = "Can't do this";
 
 bool SendKey(QWidget* target, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -41,9 +40,10 @@ TEST_F(ViewTest, AClickEditsTheCellUnderThePointer) {
     EXPECT_EQ(LandPane(), QStringLiteral("Land %1(must be 1224)").arg(land));
     EXPECT_EQ(UnclaimedPane(), QStringLiteral("Unclaimed land %1").arg(land));
 
-    // The border ring refuses.
+    // The border ring refuses, and the status bar says why.
     Click(QPoint(10, 10));
-    EXPECT_EQ(prompter.Texts(), QStringList{kCant});
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+    EXPECT_EQ(Pane(0), "Can't do this: the border ring stays No Land");
 
     // The mountain tool puts its massif's north-west corner on the cell.
     Choose(102);
@@ -60,17 +60,21 @@ TEST_F(ViewTest, SelectAndLinkModes) {
     Place(*Map(), -18, 10, kVillage);
     const int unclaimed = Map()->CountUnclaimed();
 
-    // Linking with nothing selected: two messages.
+    // Linking with nothing selected: the status bar says what is missing.
     Choose(1001);
     Click(At(-22, 10));
-    EXPECT_EQ(prompter.Texts(), (QStringList{"At first select owner object", kCant}));
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+    EXPECT_EQ(Pane(0), "At first select owner object");
+    EXPECT_EQ(Map()->GetOwnerCity(-22, 10), 0);
 
-    // Selecting: a Land cell refuses, the village is selected.
+    // Selecting: the village is selected, a Land cell clears it again.
     Choose(1000);
-    prompter.Clear();
+    Click(At(-18, 10));
+    ASSERT_TRUE(Map()->SelectionIsObject());
     Click(At(-21, 12));
-    EXPECT_EQ(prompter.Texts(), QStringList{kCant});
-    prompter.Clear();
+    EXPECT_TRUE(prompter.Texts().isEmpty());
+    EXPECT_FALSE(Map()->SelectionIsObject());
+    EXPECT_EQ(SelectionPane(), " ");
     Click(At(-18, 10));
     EXPECT_TRUE(prompter.Texts().isEmpty());
     EXPECT_EQ(Map()->selectedX, -18);

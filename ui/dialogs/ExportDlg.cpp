@@ -6,9 +6,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
 
 #include "ui/framework/Prompter.h"
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kExportId = 1038;
 constexpr int kChooseId = 1040;
+constexpr int kProgressId = 1043;
+constexpr int kStopId = 1044;
 constexpr int kMaxFileName = 260;
 
 }  // namespace
@@ -32,7 +36,10 @@ ExportStarter DocumentExportStarter(RenderDocumentSource source) {
         // The job copies the map and the tileset here, on the interface
         // thread; the worker then draws only with its own copies.
         auto job = std::make_shared<CExportJob>(doc, options);
-        return [job] { return job->Run(); };
+        auto control = std::make_shared<ExportControl>();
+        ExportTask task = [job, control] { return job->Run(control.get()); };
+        task.control = control;
+        return task;
     };
 }
 
@@ -40,7 +47,7 @@ CExportDlg::CExportDlg(RenderDocumentSource source, QWidget* parent)
     : CExportDlg(DocumentExportStarter(std::move(source)), parent) {}
 
 CExportDlg::CExportDlg(ExportStarter starter, QWidget* parent)
-    : CDialog(parent, QStringLiteral("Export Map as Picture"), 186, 119),
+    : CDialog(parent, QStringLiteral("Export Map as Picture"), 186, 137),
       starter_(std::move(starter)) {
     exportButton_ = AddButton(kExportId, QStringLiteral("Export Map"), 130, 7, 49, 16, true);
     quitButton_ = AddButton(kIdCancel, QStringLiteral("Quit"), 129, 26, 50, 14);
@@ -50,12 +57,32 @@ CExportDlg::CExportDlg(ExportStarter starter, QWidget* parent)
     whatGroup_->addButton(AddRadio(1022, QStringLiteral("Export Mini Map"), 16, 33, 78, 11));
     AddGroup(QStringLiteral("Map scale (for mini-map)"), 7, 54, 98, 27);
     AddEdit(1041, 13, 65, 66, 13, kEditDigits);
-    AddCheck(1042, QStringLiteral("Draw Border"), 125, 65, 54, 14);
+    AddCheck(1042, QStringLiteral("Draw Border"), 125, 65, 57, 14);
     AddGroup(QStringLiteral("Export Map Filename"), 7, 81, 172, 31);
-    AddEdit(1039, 13, 92, 128, 14);
-    QPushButton* choose = AddButton(kChooseId, QStringLiteral("Choose"), 144, 92, 29, 14);
+    AddEdit(1039, 13, 92, 124, 14);
+    QPushButton* choose = AddButton(kChooseId, QStringLiteral("Choose"), 140, 92, 33, 14);
+    progress_ = AddProgress(kProgressId, 7, 119, 130, 12);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(true);
+    stopButton_ = AddButton(kStopId, QStringLiteral("Stop"), 140, 118, 39, 14);
+    stopButton_->setEnabled(false);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (control_)
+            progress_->setValue(control_->percent.load());
+    });
     connect(exportButton_, &QPushButton::clicked, this, [this] { OnExport(); });
     connect(choose, &QPushButton::clicked, this, [this] { OnChoose(); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { OnStop(); });
+}
+
+void CExportDlg::OnStop() {
+    if (!control_)
+        return;
+    control_->cancel.store(true);
+    stopButton_->setEnabled(false);
 }
 
 CExportDlg::~CExportDlg() {
@@ -118,6 +145,12 @@ void CExportDlg::OnExport() {
 
     exportButton_->setEnabled(false);
     quitButton_->setEnabled(false);
+    control_ = task.control;
+    stopButton_->setEnabled(control_ != nullptr);
+    // Without a control the bar only says that the export runs.
+    progress_->setRange(0, control_ ? 100 : 0);
+    progress_->setValue(0);
+    progressTimer_->start();
     SetExportRunning(true);
     worker_ = QThread::create([this, task = std::move(task)] {
         const ExportResult result = task();
@@ -137,6 +170,11 @@ void CExportDlg::EndExport(const ExportResult& result) {
     }
     exportButton_->setEnabled(true);
     quitButton_->setEnabled(true);
+    stopButton_->setEnabled(false);
+    progressTimer_->stop();
+    progress_->setRange(0, 100);
+    progress_->setValue(result.ok ? 100 : 0);
+    control_.reset();
     for (const std::string& text : result.messages)
         MessageBox(QString::fromLocal8Bit(text.c_str()));
     emit ExportFinished(result.ok);

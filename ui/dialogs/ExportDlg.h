@@ -1,11 +1,13 @@
 // "Export Map as Picture": chooses the full map or the mini-map, the
 // mini-map's scale, the border and the file, and runs the export on a
-// worker thread while the dialog stays open. One export runs at a time in
-// the whole program; while it runs "Export Map" and "Quit" are disabled
-// and the dialog cannot be closed.
+// worker thread while the dialog stays open, its progress shown below. One
+// export runs at a time in the whole program; while it runs "Export Map"
+// and "Quit" are disabled, "Stop" ends it without a file, and the dialog
+// cannot be closed.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include <QString>
@@ -15,6 +17,8 @@
 #include "ui/framework/Dialog.h"
 
 class QButtonGroup;
+class QProgressBar;
+class QTimer;
 class QPushButton;
 class QThread;
 
@@ -50,6 +54,10 @@ public:
     }
     explicit operator bool() const { return static_cast<bool>(run_); }
     ExportResult operator()() const { return run_(); }
+
+    // What the dialog shows and stops the export through (none: the bar
+    // only says that it runs).
+    std::shared_ptr<ExportControl> control;
 
 private:
     std::function<ExportResult()> run_;
@@ -88,6 +96,8 @@ public:
     // The handlers of "Choose" and "Export Map".
     void OnChoose();
     void OnExport();
+    // "Stop": the running export ends without a file.
+    void OnStop();
 
     // Keeps the event loop running until the export in progress ends.
     void WaitForExport();
@@ -110,6 +120,10 @@ private:
     QThread* worker_ = nullptr;
     QPushButton* quitButton_;
     QPushButton* exportButton_;
+    QPushButton* stopButton_;
+    QProgressBar* progress_;
+    QTimer* progressTimer_;
+    std::shared_ptr<ExportControl> control_;
     int scale_ = 6;
     QString fileName_;
     QButtonGroup* whatGroup_;

@@ -19,7 +19,7 @@ CFieldPropertiesDlg::CFieldPropertiesDlg(QWidget* parent)
     AddStatic(0, QStringLiteral("y"), 10, 55, 10, 8, centred);
     AddEdit(1005, 25, 53, 25, 12, kEditDigits | kEditReadOnly);
     AddGroup(QStringLiteral("Dominion"), 65, 25, 100, 50);
-    AddStatic(1000, QStringLiteral("City:"), 90, 35, 14, 8, centred);
+    AddStatic(1000, QStringLiteral("City:"), 87, 35, 20, 8, centred);
     AddEdit(1006, 120, 33, 30, 12, kEditDigits | kEditReadOnly);
     AddStatic(1001, QStringLiteral("Village:"), 85, 55, 24, 8);
     AddEdit(1007, 120, 53, 30, 12, kEditDigits | kEditReadOnly);

@@ -8,7 +8,7 @@ CGotoDlg::CGotoDlg(QWidget* parent)
     : CDialog(parent, QStringLiteral("Goto City/Village"), 112, 61) {
     AddButton(kIdOk, QStringLiteral("Goto"), 60, 5, 50, 14, true);
     AddButton(kIdCancel, QStringLiteral("Cancel"), 60, 20, 50, 14);
-    AddGroup(QStringLiteral("Object type"), 10, 5, 45, 35);
+    AddGroup(QStringLiteral("Object type"), 10, 5, 48, 35);
     typeGroup_ = new QButtonGroup(this);
     typeGroup_->addButton(AddRadio(1018, QStringLiteral("City"), 15, 15, 27, 10));
     typeGroup_->addButton(AddRadio(1019, QStringLiteral("Village"), 15, 25, 37, 10));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/dialogs/NameField.h"
+#include "ui/framework/Prompter.h"
 
 CNewMapDlg::CNewMapDlg(QWidget* parent)
     : CDialog(parent, QStringLiteral("New Map Properties"), 186, 136) {
@@ -29,9 +30,9 @@ CNewMapDlg::CNewMapDlg(QWidget* parent)
     AddEdit(1016, 80, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
     AddStatic(0, QStringLiteral("AreaPerVill"), 120, 70, 35, 8);
     AddEdit(1015, 125, 81, 30, 15, kEditReadOnly | kEditNoTabStop);
-    AddCheck(1034, QStringLiteral("Make random"), 7, 87, 55, 14);
-    AddCheck(1035, QStringLiteral("Land in one piece"), 7, 102, 80, 14);
-    AddCheck(1036, QStringLiteral("Complete map"), 7, 117, 80, 14);
+    AddCheck(1034, QStringLiteral("Make random"), 5, 87, 59, 14);
+    AddCheck(1035, QStringLiteral("Land in one piece"), 5, 102, 80, 14);
+    AddCheck(1036, QStringLiteral("Complete map"), 5, 117, 80, 14);
     for (int id : {1034, 1036})
         connect(ControlAs<QCheckBox>(id), &QCheckBox::toggled, this, [this] { UpdateChoices(); });
 }
@@ -62,4 +63,27 @@ void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Check(dx, ControlAs<QCheckBox>(1035), oneMass_);
     DDX_Check(dx, ControlAs<QCheckBox>(1036), complete_);
     if (!dx.saveAndValidate) UpdateChoices();
+}
+
+QString CNewMapDlg::CheckNumbers() const {
+    if (villages_ != cities_ * villPerCity_)
+        return QStringLiteral("Number of cities * VillPerCity != number of villages");
+    const long long need = static_cast<long long>(cities_) *
+                           (areaPerCity_ + static_cast<long long>(villPerCity_) * areaPerVill_);
+    if (need > static_cast<long long>(sizeX_ - 2) * (sizeY_ - 2))
+        return QStringLiteral("Map is too small for given number of cities and villages");
+    return QString();
+}
+
+void CNewMapDlg::OnOK() {
+    if (!UpdateData(true))
+        return;
+    const QString problem = CheckNumbers();
+    if (!problem.isEmpty()) {
+        MessageBox(problem);
+        if (QWidget* cities = Control(1012))
+            cities->setFocus();
+        return;
+    }
+    EndOk();
 }

@@ -31,8 +31,14 @@ public:
     void SetLandInOnePiece(bool v) { oneMass_ = v ? 1 : 0; }
     void SetCompleteMap(bool v) { complete_ = v ? 1 : 0; }
 
+    // The check of the numbers against each other and the size: the
+    // message to show, or empty when they fit.
+    QString CheckNumbers() const;
+
 protected:
     void DoDataExchange(CDataExchange& dx) override;
+    // A failed check keeps the dialog open with the values as typed.
+    void OnOK() override;
 
 private:
     // "Land in one piece" only shapes random land; "Complete map" makes its

@@ -4,14 +4,17 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+
+#include "ui/framework/Prompter.h"
 
 namespace {
 constexpr int kMaxCaption = 255;
 }
 
 CProgressDlg::CProgressDlg(QWidget* parent)
-    : CDialog(parent, QStringLiteral("Calculation progress"), 186, 79) {
+    : CDialog(parent, QStringLiteral("Calculation progress"), 186, 99) {
     setModal(false);
     // A title bar without system menu or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -19,7 +22,32 @@ CProgressDlg::CProgressDlg(QWidget* parent)
     upper_ = AddProgress(1027, 5, 25, 175, 10);
     AddEdit(1028, 5, 45, 175, 15, kEditReadOnly);
     lower_ = AddProgress(1026, 5, 65, 175, 10);
+    QPushButton* cancel = AddButton(kIdCancel, QStringLiteral("Cancel"), 130, 81, 50, 14);
+    // The button cancels without asking: it says what it does.
+    disconnect(cancel, nullptr, this, nullptr);
+    connect(cancel, &QPushButton::clicked, this, &CProgressDlg::CancelNow);
 }
+
+void CProgressDlg::CancelNow() {
+    if (cancelling_)
+        return;
+    cancelling_ = true;
+    if (QWidget* button = Control(kIdCancel))
+        button->setEnabled(false);
+    emit cancelRequested();
+}
+
+bool CProgressDlg::AskToCancel() {
+    if (cancelling_)
+        return true;
+    if (Question(QStringLiteral("Cancel the calculation? The map stays as it was before it."),
+                 windowTitle(), MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return false;
+    CancelNow();
+    return true;
+}
+
+void CProgressDlg::OnCancel() { AskToCancel(); }
 
 void CProgressDlg::Create() {
     EnsureInitialised();
@@ -48,4 +76,5 @@ void CProgressDlg::DoDataExchange(CDataExchange& dx) {
 void CProgressDlg::closeEvent(QCloseEvent* event) {
     // Only the caller ends the window (by destroying it).
     event->ignore();
+    AskToCancel();
 }

@@ -1,8 +1,8 @@
 // "Calculation progress": the modeless window of a running computation,
-// with two captions and two bars. It has no buttons and cannot be closed by
-// the user: a computation, once confirmed, runs to its end. The caller
-// creates it, sets captions and bars while the computation runs, and
-// destroys it afterwards.
+// with two captions, two bars and a Cancel button. Closing it (or Esc) asks
+// whether to cancel; either way the window stays until the caller, which
+// creates it and sets captions and bars while the computation runs,
+// destroys it.
 #pragma once
 
 #include "ui/framework/Dialog.h"
@@ -28,10 +28,18 @@ public:
     // Both captions at once, pushed to the window at once.
     void SetCaptions(const QString& upper, const QString& lower);
 
+    // Asks whether to cancel (as closing the window does); true when the
+    // user wants to, and then cancelRequested() has been emitted.
+    bool AskToCancel();
+    bool IsCancelling() const { return cancelling_; }
+
+signals:
+    void cancelRequested();
+
 protected:
     void DoDataExchange(CDataExchange& dx) override;
-    void OnOK() override {}      // no buttons; Enter does nothing
-    void OnCancel() override {}  // Esc and the close box neither
+    void OnOK() override {}  // Enter does nothing
+    void OnCancel() override;  // Esc asks, as the close box does
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -39,4 +47,6 @@ private:
     QProgressBar* lower_;
     QString lowerCaption_;
     QString upperCaption_;
+    bool cancelling_ = false;
+    void CancelNow();
 };

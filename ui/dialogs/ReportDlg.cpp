@@ -2,11 +2,34 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 CReportDlg::CReportDlg(QWidget* parent, const QString& title, int height, int textHeight,
                        int buttonY)
     : CDialog(parent, title, 217, height) {
     AddReport(1025, 5, 5, 210, textHeight);
     AddButton(kIdOk, QStringLiteral("OK"), 83, buttonY, 50, 14, true);
+    // Long reports read better in a larger window: the designed size is the
+    // smallest.
+    textBottomGap_ = Units().ToPixelsY(height - 5 - textHeight);
+    buttonBottomGap_ = Units().ToPixelsY(height - buttonY);
+    const QSize designed = size();
+    setMinimumSize(designed);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+}
+
+void CReportDlg::resizeEvent(QResizeEvent* event) {
+    CDialog::resizeEvent(event);
+    QWidget* report = Control(1025);
+    QWidget* button = Control(kIdOk);
+    if (!report || !button)
+        return;
+    const int margin = report->x();
+    report->setGeometry(margin, report->y(), width() - 2 * margin,
+                        std::max(20, height() - report->y() - textBottomGap_));
+    button->move((width() - button->width()) / 2, height() - buttonBottomGap_);
 }
 
 void CReportDlg::DoDataExchange(CDataExchange& dx) {

@@ -18,9 +18,13 @@ protected:
     CReportDlg(QWidget* parent, const QString& title, int height, int textHeight,
                int buttonY);
     void DoDataExchange(CDataExchange& dx) override;
+    // The report grows with the window; the button stays centred below it.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString text_;
+    int textBottomGap_ = 0;  // pixels from the report's bottom to the window's
+    int buttonBottomGap_ = 0;
 };
 
 class CMapStatisticsDlg : public CReportDlg {
