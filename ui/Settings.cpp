@@ -6,6 +6,7 @@
 #include "ui/Autosave.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
+#include "ui/QVN2EditView.h"
 
 namespace {
 const QString kGeometry = QStringLiteral("Window/Geometry");
@@ -16,6 +17,7 @@ const QString kTileset = QStringLiteral("View/Tileset");
 const QString kPolitical = QStringLiteral("View/Political");
 const QString kVisor = QStringLiteral("View/Visor");
 const QString kLines = QStringLiteral("View/Lines");
+const QString kZoom = QStringLiteral("View/Zoom");
 const QString kMinutes = QStringLiteral("Autosave/Minutes");
 }  // namespace
 
@@ -27,6 +29,10 @@ void RestoreViewSettings(QSettings& settings, CMainFrame& frame, CQVN2EditDoc& d
         document.SetPoliticalView();
     document.SetVisor(settings.value(kVisor, true).toBool() ? 1 : 0, 0);
     document.SetLines(settings.value(kLines, false).toBool() ? 1 : 0);
+    bool zoomOk = false;
+    const int zoomLevel = settings.value(kZoom, 0).toInt(&zoomOk);
+    if (zoomOk && zoomLevel != 0 && frame.MapView())
+        frame.MapView()->SetZoom(zoomLevel, QPoint(0, 0));
     frame.UpdateCommandUI(false);
 }
 
@@ -51,6 +57,8 @@ void SaveEditorSettings(QSettings& settings, const CMainFrame& frame,
     settings.setValue(kPolitical, document.IsPoliticalView());
     settings.setValue(kVisor, document.GetVisor() != 0);
     settings.setValue(kLines, document.GetLines() != 0);
+    if (frame.MapView())
+        settings.setValue(kZoom, frame.MapView()->ZoomLevel());
     // Written out so that a user can find and change it.
     settings.setValue(kMinutes, AutosaveMinutes(settings));
     settings.sync();

@@ -271,6 +271,7 @@ TEST(Settings, TheWindowPanesAndViewSurviveARestart) {
         frame->OnPoliticalView();
         frame->OnVisor();  // off
         frame->OnLines();  // on
+        frame->MapView()->SetZoom(16, QPoint(0, 0));
         editor.settings.setValue(QStringLiteral("Autosave/Minutes"), 5);
         ASSERT_TRUE(frame->close());
     }
@@ -286,6 +287,7 @@ TEST(Settings, TheWindowPanesAndViewSurviveARestart) {
     EXPECT_TRUE(editor.Doc()->IsPoliticalView());
     EXPECT_EQ(editor.Doc()->GetVisor(), 0);
     EXPECT_EQ(editor.Doc()->GetLines(), 1);
+    EXPECT_EQ(frame->MapView()->ZoomLevel(), 16);
     EXPECT_TRUE(frame->Action(ID_TILESET_DESERT)->isChecked());
     EXPECT_EQ(editor.app.Autosave()->Interval(), 5 * 60000);
 }
