@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/BalancedAreas.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
@@ -269,15 +270,7 @@ inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int
 
 // Cells that MarkConnectedCells leaves unmarked although they have an owner,
 // as a fresh calculator sees the map.
-inline int CountDetached(CGameMap& map) {
-    CAreaCalculator calc(&map);
-    calc.CheckConnected();
-    calc.MarkConnectedCells();
-    int count = 0;
-    for (int c = 0; c < calc.columns; ++c)
-        for (int r = 0; r < calc.rows; ++r) count += calc.IsDetachedCell(c, r);
-    return count;
-}
+inline int CountDetached(CGameMap& map) { return CountDetachedCells(map); }
 
 // Collects the messages the core shows instead of dropping them.
 class CollectingSink : public IMessageSink {

@@ -10,6 +10,7 @@
 class CGameMap;
 class CLeftView;
 class CMapEditorApp;
+class CComputeJob;
 class CProgressDlg;
 class CQVN2EditDoc;
 class CQVN2EditView;
@@ -163,6 +164,8 @@ private:
     bool Allowed(int id);
     void Goto(int type);
     void RunComputation(int id);
+    // Runs a worker's job under its progress window until it ends.
+    void RunJob(CComputeJob& job, CProgressDlg& progress);
     // Undo and redo (MainFrameUndo.cpp).
     void CreateUndoCommands(QMenu* edit, QAction* undo);
     void UpdateUndoCommands(bool free);

@@ -152,6 +152,22 @@ void CMainFrame::OnCityAreas() { RunComputation(ID_CITY_AREAS); }
 void CMainFrame::OnPlaceVillages() { RunComputation(ID_PLACE_VILLAGES); }
 void CMainFrame::OnVillageAreas() { RunComputation(ID_VILLAGE_AREAS); }
 
+void CMainFrame::RunJob(CComputeJob& job, CProgressDlg& progress) {
+    connect(&job, &CComputeJob::phaseChanged, &progress, [&progress](int phase) {
+        progress.SetCaptions(QString::fromLatin1(PhaseCaption(phase)),
+                             QString::fromLatin1(PhaseLowerCaption(phase)));
+    });
+    connect(&progress, &CProgressDlg::cancelRequested, &job, [&job] { job.Cancel(); });
+    // The window keeps painting and scrolling while the worker runs.
+    QEventLoop loop;
+    connect(&job, &CComputeJob::finished, &loop, &QEventLoop::quit);
+    runningProgress = &progress;
+    job.Start();
+    loop.exec();
+    job.Wait();
+    runningProgress = nullptr;
+}
+
 void CMainFrame::RunComputation(int id) {
     if (!Allowed(id))
         return;
@@ -216,18 +232,7 @@ void CMainFrame::RunComputation(int id) {
             upper->setValue(first % (kind == ComputeKind::CityAreas ? 40 : 100));
             lower->setValue(second % 100);
         });
-        connect(&job, &CComputeJob::phaseChanged, &progress, [&progress](int phase) {
-            progress.SetCaptions(QString::fromLatin1(PhaseCaption(phase)),
-                                 QString::fromLatin1(PhaseLowerCaption(phase)));
-        });
-        connect(&progress, &CProgressDlg::cancelRequested, &job, [&job] { job.Cancel(); });
-        QEventLoop loop;
-        connect(&job, &CComputeJob::finished, &loop, &QEventLoop::quit);
-        runningProgress = &progress;
-        job.Start();
-        loop.exec();
-        job.Wait();
-        runningProgress = nullptr;
+        RunJob(job, progress);
         lower->setValue(100);
         QApplication::restoreOverrideCursor();
     }

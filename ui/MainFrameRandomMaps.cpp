@@ -101,18 +101,7 @@ int CMainFrame::MakeCompleteMap(CGameMap& map) {
             upper->setValue(first % (upper->maximum() + 1));
             lower->setValue(second % 100);
         });
-        connect(&job, &CComputeJob::phaseChanged, &progress, [&progress](int phase) {
-            progress.SetCaptions(QString::fromLatin1(PhaseCaption(phase)),
-                                 QString::fromLatin1(PhaseLowerCaption(phase)));
-        });
-        connect(&progress, &CProgressDlg::cancelRequested, &job, [&job] { job.Cancel(); });
-        QEventLoop loop;
-        connect(&job, &CComputeJob::finished, &loop, &QEventLoop::quit);
-        runningProgress = &progress;
-        job.Start();
-        loop.exec();
-        job.Wait();
-        runningProgress = nullptr;
+        RunJob(job, progress);
         QApplication::restoreOverrideCursor();
     }
     document->SetBusy(false);

@@ -315,15 +315,21 @@ std::vector<std::string> QuotaMapOperations() {
     return ops;
 }
 
+// That map saved in dir as in.qv2; its path.
+std::string QuotaMap(ScratchDir& dir) {
+    std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
+    EXPECT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
+    std::vector<std::string> args = {"edit", blank, in};
+    for (const std::string& op : QuotaMapOperations()) args.push_back(op);
+    EXPECT_EQ(Cli(args).status, 0);
+    return in;
+}
+
 }  // namespace
 
 TEST(Cli, ComputationsRunInTheEditorsOrder) {
     ScratchDir dir;
-    std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
-    ASSERT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
-    std::vector<std::string> args = {"edit", blank, in};
-    for (const std::string& op : QuotaMapOperations()) args.push_back(op);
-    ASSERT_EQ(Cli(args).status, 0);
+    const std::string in = QuotaMap(dir);
 
     std::string a = dir.File("a.qv2"), b = dir.File("b.qv2");
     CliResult r = Cli({"city-areas", in, a, "--seed", "2"});
@@ -416,11 +422,7 @@ TEST(Cli, ExportWritesThePicture) {
 
 TEST(Cli, CityAreasMethods) {
     ScratchDir dir;
-    std::string blank = dir.File("blank.qv2"), in = dir.File("in.qv2");
-    ASSERT_EQ(Cli({"new", blank, "--size", "20", "20", "--cities", "4", "--villages", "12"}).status, 0);
-    std::vector<std::string> args = {"edit", blank, in};
-    for (const std::string& op : QuotaMapOperations()) args.push_back(op);
-    ASSERT_EQ(Cli(args).status, 0);
+    const std::string in = QuotaMap(dir);
     // Where the growth succeeds cleanly, auto gives its result byte for byte.
     std::string grown = dir.File("grown.qv2"), automatic = dir.File("auto.qv2"), balanced = dir.File("b.qv2");
     ASSERT_EQ(Cli({"city-areas", in, grown, "--seed", "2", "--method", "specified"}).status, 0);
