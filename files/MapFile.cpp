@@ -13,6 +13,7 @@
 
 #include "files/MapText.h"
 #include "files/MemberArchive.h"
+#include "files/SafeFile.h"
 #include "files/TextFormat.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -125,21 +126,6 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
     return true;
 }
 
-// The new file gets the old file's permissions, or the usual ones for a new
-// file (mkstemp creates it readable by the owner only).
-void GiveUsualMode(int fd, const std::string& path) {
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-}
-
 }  // namespace
 
 void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
@@ -181,37 +167,33 @@ void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
 
 int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
     Compact();
-    // Write beside the target and rename over it only when everything was
+    // The new file takes the old one's place only when everything was
     // written, so that a failed save never destroys the previous file.
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    int fd = mkstemp(tempName.data());
-    if (fd < 0) {
+    CSafeFile out;
+    if (out.Open(path) != CSafeFile::kOpened) {
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }
-    temp = tempName.data();
-    GiveUsualMode(fd, path);
-    gzFile file = gzdopen(fd, "wb");
+    // zlib closes the descriptor it is given; the safe file needs its own
+    // until the file has its name.
+    int fd = dup(out.Descriptor());
+    gzFile file = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!file) {
-        close(fd);
-        unlink(temp.c_str());
+        if (fd >= 0) close(fd);
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }
-    bool ok = WriteMembers(*this, file, placedOnly);
-    if (ok) ok = gzflush(file, Z_FINISH) == Z_OK && fsync(fd) == 0;
-    if (gzclose(file) != Z_OK) ok = false;
-    if (!ok) {
-        unlink(temp.c_str());
+    bool ok;
+    try {
+        ok = WriteMembers(*this, file, placedOnly);
+    } catch (const std::bad_alloc&) {
+        gzclose(file);
+        ShowMessage(Format("Not enough memory to save map %s.\n", path.c_str()));
         return 0;
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (gzclose(file) != Z_OK) ok = false;
+    if (!ok) return 0;
+    if (!out.Commit()) {
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }

@@ -11,12 +11,16 @@
 #include "model/GameMap.h"
 
 namespace {
+// One scratch file per process under $TMPDIR (the brief run points it at a
+// directory that it removes afterwards); removed again at exit.
 std::string TempPath() {
     static std::string path = [] {
-        char name[] = "/tmp/qvn2-fuzz-map-XXXXXX";
-        int fd = mkstemp(name);
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-map-XXXXXX";
+        int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
-        return std::string(name);
+        std::atexit([] { unlink(TempPath().c_str()); });
+        return name;
     }();
     return path;
 }
