@@ -210,7 +210,28 @@ namespace {
     throw LoadFailure();
 }
 
-[[noreturn]] void FailSilently() { throw LoadFailure(); }
+// For the failures that have no message of their own: every failed read
+// still says which file it was.
+[[noreturn]] void FailReading(const std::string& path) { Fail(Format("Error reading map %s.\n", path.c_str())); }
+
+// Largest member bodies that a map within the limits can need, so that a
+// small file cannot ask for gigabytes. The frame of "geo" is its header
+// (the name line included) and its trailer; a row holds at most two
+// characters per cell and its line end (CR LF included).
+constexpr long long kGeoFrame = 8192;
+long long GeoLimit(long long columns, long long rows) { return kGeoFrame + rows * (2 * columns + 2); }
+// A city line as the old 255-character line reader could take it (a
+// village line is shorter), with room to spare.
+constexpr long long kObjectLine = 512;
+// "%d$%d$%d\n" of three 16-bit values.
+constexpr long long kAreaLine = 21;
+
+// A member's text ends at its first NUL, as a C string would be read.
+std::string TextBeforeNul(std::string text) {
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
 
 // "Quivarne Map:%d:%d" as scanf matches it: the blank in the pattern
 // matches any run of white space, none included.
@@ -271,9 +292,11 @@ struct GeoHeader {
     std::vector<std::vector<uint8_t>> rows;  // codes, row by row from the top
 };
 
-GeoHeader ReadGeo(const std::string& text, const std::string& path) {
+GeoHeader ReadGeo(gzFile file, const std::string& path) {
     const std::string bad = Format("Error: bad sub-file \"geo\" in %s", path.c_str());
     const std::string invalid = Format("Error: invalid value in sub-file \"geo\" in %s", path.c_str());
+    const std::string body = ReadArchiveMember(file, "geo", path, GeoLimit(kMaxGridSide, kMaxGridSide), bad);
+    const std::string text = TextBeforeNul(body);
     GeoHeader geo;
     LineReader lines(text);
     std::string_view line;
@@ -305,6 +328,7 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
     if (!GridBoundsValid(geo.left, geo.right, geo.bottom, geo.top)) Fail(bad);
     int columns = static_cast<int>(geo.right - geo.left + 1);
     int rows = static_cast<int>(geo.top - geo.bottom + 1);
+    if (static_cast<long long>(body.size()) > GeoLimit(columns, rows)) Fail(bad);
 
     // Rows are decoded before the map exists, so that a header promising a
     // large grid costs memory only as far as the text really holds rows.
@@ -342,7 +366,7 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
         geo.rows.push_back(std::move(row));
     }
     lines.Next(&line);
-    if (line != "[EOF]") FailSilently();
+    if (line != "[EOF]") FailReading(path);
     if (!lines.AtEnd()) {
         lines.Next(&line);
         ParseKeyValue(line, "CITIES=", &geo.maxCities);
@@ -359,10 +383,11 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
 // number, the line and the member's invalid-format message. Returns the
 // number of lines read.
 template <typename ReadLine>
-int ReadObjectLines(const std::string& text, const char* member, int maxNumber,
-                    const std::string& path, ReadLine read) {
+int ReadObjectLines(gzFile file, const char* member, int maxNumber, const std::string& path, ReadLine read) {
     const std::string badNumber = Format("Bad unit number in sub-file \"%s\" in %s\n", member, path.c_str());
     const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
+    const std::string text =
+        TextBeforeNul(ReadArchiveMember(file, member, path, kObjectLine * maxNumber, invalid));
     long long lineFeeds = 0;
     for (char c : text) lineFeeds += c == '\n';
     std::vector<bool> seen(static_cast<size_t>(maxNumber) + 1, false);
@@ -381,12 +406,12 @@ int ReadObjectLines(const std::string& text, const char* member, int maxNumber,
     return count;
 }
 
-void ReadCities(CGameMap& map, const std::string& text, const std::string& path) {
-    map.cityCount = ReadObjectLines(text, "city", map.maxCities, path,
+void ReadCities(CGameMap& map, gzFile file, const std::string& path) {
+    map.cityCount = ReadObjectLines(file, "city", map.maxCities, path,
                                     [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, extra, name;
-        if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailSilently();
+        if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailReading(path);
         int16_t values[19];
         if (!ParseShorts(p, values, 19)) Fail(invalid);
         int x = values[0], y = values[1];
@@ -405,14 +430,14 @@ void ReadCities(CGameMap& map, const std::string& text, const std::string& path)
     });
 }
 
-void ReadVillages(CGameMap& map, const std::string& text, const std::string& path) {
-    map.villageCount = ReadObjectLines(text, "village", map.maxVillages, path,
+void ReadVillages(CGameMap& map, gzFile file, const std::string& path) {
+    map.villageCount = ReadObjectLines(file, "village", map.maxVillages, path,
                                        [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, owner, extra, name;
         if (!TakeField(&p, &number) || !TakeField(&p, &owner) || !TakeField(&p, &extra) ||
             !TakeField(&p, &name))
-            FailSilently();
+            FailReading(path);
         int16_t values[2];
         if (!ParseShorts(p, values, 2)) Fail(invalid);
         int x = values[0], y = values[1];
@@ -432,14 +457,16 @@ void ReadVillages(CGameMap& map, const std::string& text, const std::string& pat
     });
 }
 
-void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, bool cityAreas) {
-    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n",
-                                       cityAreas ? "cityarea" : "villarea", path.c_str());
+void ReadAreas(CGameMap& map, gzFile file, const std::string& path, bool cityAreas) {
+    const char* member = cityAreas ? "cityarea" : "villarea";
+    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
     int maxOwner = cityAreas ? map.maxCities : map.maxVillages;
-    LineReader lines(text);
-    std::string_view view;
-    while (lines.Next(&view)) {
-        std::string line(view);
+    // One line per cell at most in a map the editor wrote; taken line by
+    // line, since on a large map the member is the largest part of the file.
+    const long long limit = kAreaLine * map.columns * map.rows;
+    std::string line;
+    ReadArchiveMemberLines(file, member, path, limit, invalid, [&](std::string_view view) {
+        line.assign(view);
         int16_t values[3];
         if (!ParseShorts(line.c_str(), values, 3)) Fail(invalid);
         int owner = values[0], x = values[1], y = values[2];
@@ -451,7 +478,7 @@ void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, 
         } else {
             cell.village = owner;
         }
-    }
+    });
 }
 
 std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
@@ -461,7 +488,7 @@ std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
         Fail(Format("Bad format file %s.\n", path.c_str()));
     if (level > 3 || version > 1) Fail(Format("Can't read new format file %s.\n", path.c_str()));
 
-    GeoHeader geo = ReadGeo(ReadArchiveMember(file, "geo", path), path);
+    GeoHeader geo = ReadGeo(file, path);
     int columns = static_cast<int>(geo.right - geo.left + 1);
     int rows = static_cast<int>(geo.top - geo.bottom + 1);
     auto map = std::make_unique<CGameMap>(columns, rows, static_cast<int>(geo.left), static_cast<int>(geo.bottom),
@@ -478,10 +505,10 @@ std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
     }
     geo.rows.clear();
 
-    ReadCities(*map, ReadArchiveMember(file, "city", path), path);
-    ReadVillages(*map, ReadArchiveMember(file, "village", path), path);
-    ReadAreas(*map, ReadArchiveMember(file, "cityarea", path), path, true);
-    ReadAreas(*map, ReadArchiveMember(file, "villarea", path), path, false);
+    ReadCities(*map, file, path);
+    ReadVillages(*map, file, path);
+    ReadAreas(*map, file, path, true);
+    ReadAreas(*map, file, path, false);
 
     map->FixTransitions(map->left, map->bottom, map->right, map->top);
     map->areaCountsValid = 0;

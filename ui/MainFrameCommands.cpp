@@ -11,6 +11,7 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
+#include "model/MapLimits.h"
 #include "ui/LeftView.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -340,18 +341,12 @@ void CMainFrame::OnProperties() {
     const int right = dialog.AddRight();
     const int top = dialog.AddTop();
     const int bottom = dialog.AddBottom();
-    if (villages != cities * map->villPerCity) {
-        MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
-        return;
-    }
-    const long long width = static_cast<long long>(map->columns) + left + right - 2;
-    const long long height = static_cast<long long>(map->rows) + top + bottom - 2;
-    const long long need =
-        static_cast<long long>(map->areaPerCity + map->villPerCity * map->areaPerVill) * cities;
-    // Two negative sides would multiply to a large area: a map needs at least
-    // one playable column and row.
-    if (width < 1 || height < 1 || width * height < need) {
-        MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
+    const std::string refusal =
+        CheckMapShape(static_cast<long long>(map->columns) + left + right,
+                      static_cast<long long>(map->rows) + top + bottom, cities, villages,
+                      map->villPerCity, map->areaPerCity, map->areaPerVill);
+    if (!refusal.empty()) {
+        MessageBox(QString::fromStdString(refusal));
         return;
     }
     const std::string name = dialog.Name().toStdString();

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
+#include "model/MapLimits.h"
 #include "render/TileSet.h"
 #include "generate/LandGenerator.h"
 #include "ui/MapEditorApp.h"
@@ -92,15 +94,10 @@ int CQVN2EditDoc::OnNewDocument() {
         const int villPerCity = dialog.VillPerCity();
         const int sizeX = dialog.SizeX();
         const int sizeY = dialog.SizeY();
-        if (villages != cities * villPerCity) {
-            MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
-            return 0;
-        }
-        const long long need = static_cast<long long>(cities) *
-                               (dialog.AreaPerCity() +
-                                static_cast<long long>(villPerCity) * dialog.AreaPerVill());
-        if (need > static_cast<long long>(sizeX - 2) * (sizeY - 2)) {
-            MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
+        const std::string refusal = CheckMapShape(sizeX, sizeY, cities, villages, villPerCity,
+                                                  dialog.AreaPerCity(), dialog.AreaPerVill());
+        if (!refusal.empty()) {
+            MessageBox(QString::fromStdString(refusal));
             return 0;
         }
         // The two area sizes are the game's, whatever the dialog shows.
@@ -151,7 +148,15 @@ int CQVN2EditDoc::OnOpenDocument(const QString& path) {
 int CQVN2EditDoc::OnSaveDocument(const QString& path) {
     if (!map)
         return 0;
-    const int valid = map->CheckValidity(nullptr);
+    // Running out of memory in the check or the writer keeps the document
+    // as it is; the old file stays too.
+    int valid = 0;
+    try {
+        valid = map->CheckValidity(nullptr);
+    } catch (const std::bad_alloc&) {
+        MessageBox(QStringLiteral("Not enough memory to save map %1.").arg(path));
+        return 0;
+    }
     if (!valid &&
         Question(QStringLiteral("Map is invalid. \nDo you wish to save invalid map ?"), QString(),
                  MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes)

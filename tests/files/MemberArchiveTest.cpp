@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "files/FilesTestUtil.h"
 #include "files/MemberArchive.h"
 
@@ -16,7 +18,8 @@ ReadResult ReadAll(const std::string& path, const std::vector<const char*>& name
     ReadResult result;
     gzFile f = gzopen(path.c_str(), "rb");
     try {
-        for (const char* name : names) result.bodies.push_back(ReadArchiveMember(f, name, path));
+        for (const char* name : names)
+            result.bodies.push_back(ReadArchiveMember(f, name, path, LLONG_MAX, "too large"));
     } catch (const LoadFailure&) {
         result.ok = false;
     }
