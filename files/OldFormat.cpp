@@ -22,7 +22,12 @@ namespace {
     throw LoadFailure();
 }
 
-[[noreturn]] void FailSilently() { throw LoadFailure(); }
+// For the failures that have no message of their own: the import still
+// says which file it could not read.
+[[noreturn]] void FailReading(const std::string& geoPath) {
+    ShowMessage(Format("Error reading map %s.\n", geoPath.c_str()));
+    throw LoadFailure();
+}
 
 // Reads at most `limit` bytes: records beyond the tables are never read.
 bool ReadWholeFile(const std::string& path, std::string* data, size_t limit = SIZE_MAX) {
@@ -112,7 +117,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
 
     std::string line;
     geo.GetLine(&line);
-    if (DropLast(line) != "[CORNERS]") FailSilently();
+    if (DropLast(line) != "[CORNERS]") FailReading(directory + "geo.dta");
     if (!geo.GetLine(&line) || line.compare(0, 5, "GAME=") != 0) Fail(badGeo);
     std::string name = DropLineEnd(line.substr(5));
     long long week, left, right, top, bottom;
@@ -123,10 +128,10 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
     long long maxCities = 24, maxVillages = 72;
     geo.GetLine(&line);
     if (DropLast(line) != "[MAP]") {
-        if (!ParseKeyValue(DropLast(line), "CITIES=", &maxCities)) FailSilently();
-        if (!geo.ScanKey("VILLAGES=", &maxVillages)) FailSilently();
+        if (!ParseKeyValue(DropLast(line), "CITIES=", &maxCities)) FailReading(directory + "geo.dta");
+        if (!geo.ScanKey("VILLAGES=", &maxVillages)) FailReading(directory + "geo.dta");
         geo.GetLine(&line);
-        if (DropLast(line) != "[MAP]") FailSilently();
+        if (DropLast(line) != "[MAP]") FailReading(directory + "geo.dta");
     }
     auto badTableSize = [&] {
         return maxCities < 1 || maxCities > kMaxTableCities || maxVillages < 1 || maxVillages > kMaxTableVillages;
@@ -156,7 +161,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
         codes.push_back(std::move(row));
     }
     geo.GetLine(&line);
-    if (DropLineEnd(line) != "[EOF]") FailSilently();
+    if (DropLineEnd(line) != "[EOF]") FailReading(directory + "geo.dta");
     if (geo.GetLine(&line)) {
         ParseKeyValue(DropLast(line), "CITIES=", &maxCities);
         geo.ScanKey("VILLAGES=", &maxVillages);

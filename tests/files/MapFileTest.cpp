@@ -423,6 +423,12 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
              p.geoHead.replace(p.geoHead.find("RIGHT=5"), 7, "RIGHT=40005");
          },
          badGeo},
+        {"bounds at the numbers' limits",
+         [](FileParts& p) {
+             p.geoHead.replace(p.geoHead.find("LEFT=0"), 6, "LEFT=-99999999999999999999");
+             p.geoHead.replace(p.geoHead.find("RIGHT=5"), 7, "RIGHT=99999999999999999999");
+         },
+         badGeo},
         {"unknown cell", [](FileParts& p) { p.rows[8] = 'X'; }, invalidGeo},
         {"short row", [](FileParts& p) { p.rows.replace(7, 6, "nGGFG"); }, invalidGeo},
         {"missing rows", [](FileParts& p) { p.rows = "nnnnnn\n"; }, invalidGeo},
