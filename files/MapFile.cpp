@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -67,7 +68,7 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
 
     std::string text;
     text += "[CORNERS]\n";
-    text += "GAME=" + WritableName(map.name.data(), map.name.size(), false) + "\n";
+    text += "GAME=" + WritableName(map.name.data(), std::min(map.name.size(), kMaxFileMapName), false) + "\n";
     text += "WEEK=0\n";
     text += Format("LEFT=%d\nRIGHT=%d\nTOP=%d\nEND=%d\n", map.left, map.right, map.top, map.bottom);
     text += "[MAP]\n";
@@ -305,6 +306,7 @@ GeoHeader ReadGeo(gzFile file, const std::string& path) {
     lines.Next(&line);
     if (line.substr(0, 5) != "GAME=") Fail(bad);
     geo.name.assign(line.substr(5));
+    if (geo.name.size() > kMaxFileMapName) Fail(bad);
     long long week;
     const char* keys[] = {"WEEK=", "LEFT=", "RIGHT=", "TOP=", "END="};
     long long* values[] = {&week, &geo.left, &geo.right, &geo.top, &geo.bottom};

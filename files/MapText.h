@@ -9,6 +9,9 @@ constexpr long long kMaxTableCities = kMaxMapCities;
 constexpr long long kMaxTableVillages = kMaxMapVillages;
 // Largest number of columns or rows a file may give.
 constexpr long long kMaxGridSide = kMaxMapSide;
+// Longest map name in a file: what fits the game's 255-byte line after
+// "GAME=". The writer cuts longer names there.
+constexpr size_t kMaxFileMapName = 250;
 
 // Bounds give 1..kMaxGridSide columns and rows, and every coordinate fits
 // the 16-bit fields of the object and area records.

@@ -109,9 +109,13 @@ std::string ReadRecords(const std::string& directory, const char* name, size_t r
 
 std::unique_ptr<CGameMap> Import(const std::string& directory) {
     std::string geoData;
-    // No real geo.dta comes near this size; the cap keeps a device or a
-    // runaway file from filling memory.
-    if (!ReadWholeFile(directory + "geo.dta", &geoData, size_t(256) << 20)) Fail("Error open file geo.dta");
+    // The largest geo.dta that a map within the limits needs (its header,
+    // and one character per cell and CR LF per row), and one byte more to
+    // tell a longer file; so a device or a runaway file cannot fill memory.
+    const size_t geoLimit = 8192 + size_t(kMaxGridSide) * (size_t(kMaxGridSide) + 2);
+    if (!ReadWholeFile(directory + "geo.dta", &geoData, geoLimit + 1)) Fail("Error open file geo.dta");
+    if (geoData.size() > geoLimit) Fail("Error: bad file geo.dta");
+    const size_t geoSize = geoData.size();
     TextStream geo(std::move(geoData));
     const char* badGeo = "Error: bad file geo.dta";
 
@@ -120,6 +124,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
     if (DropLast(line) != "[CORNERS]") FailReading(directory + "geo.dta");
     if (!geo.GetLine(&line) || line.compare(0, 5, "GAME=") != 0) Fail(badGeo);
     std::string name = DropLineEnd(line.substr(5));
+    if (name.size() > kMaxFileMapName) Fail(badGeo);
     long long week, left, right, top, bottom;
     if (!geo.ScanKey("WEEK=", &week) || !geo.ScanKey("LEFT=", &left) || !geo.ScanKey("RIGHT=", &right) ||
         !geo.ScanKey("TOP=", &top) || !geo.ScanKey("END=", &bottom))
@@ -139,6 +144,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
     if (badTableSize() || !GridBoundsValid(left, right, bottom, top)) Fail(badGeo);
     int columns = static_cast<int>(right - left + 1);
     int rows = static_cast<int>(top - bottom + 1);
+    if (geoSize > 8192 + size_t(rows) * (size_t(columns) + 2)) Fail(badGeo);
 
     // The rows are decoded before the grid is allocated, so that memory
     // follows what the file really holds.

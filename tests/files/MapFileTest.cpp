@@ -277,7 +277,8 @@ TEST(MapFile, WideMapsReadBack) {
     auto back = LoadFromFile(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->columns, 600);
-    EXPECT_EQ(back->name, map.name);
+    // The name is cut where the game's line ends.
+    EXPECT_EQ(back->name, map.name.substr(0, 250));
     EXPECT_EQ(back->CellAt(297, 0).code, kMountainSingle);
     EXPECT_EQ(back->CellAt(298, 0).code, kLand);
 }
