@@ -30,6 +30,7 @@ struct Slot {
 };
 Slot slots[kSlots];
 std::atomic<int> openWriters{0};
+std::atomic<bool> unnamedFiles{true};
 
 const int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXFSZ};
 struct sigaction previous[NSIG];
@@ -160,6 +161,8 @@ std::string FollowLinks(const std::string& path) {
     return current;
 }
 
+void UseUnnamedFiles(bool use) { unnamedFiles.store(use); }
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -191,7 +194,7 @@ CSafeFile::OpenResult CSafeFile::Open(const std::string& path) {
     RemoveDebris(folder_, tempPrefix_);
 
     // The unnamed file needs /proc to be given its name at the end.
-    if (access("/proc/self/fd", X_OK) == 0) {
+    if (unnamedFiles.load() && access("/proc/self/fd", X_OK) == 0) {
         fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         unnamed_ = fd_ >= 0;
     }

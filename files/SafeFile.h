@@ -50,5 +50,9 @@ private:
 // from the folder of the link). A dangling link gives the path it names.
 std::string FollowLinks(const std::string& path);
 
+// Whether unnamed files are tried at all (true unless a test asks for the
+// named-file way that other file systems take).
+void UseUnnamedFiles(bool use);
+
 // Both paths name the same existing file (links followed).
 bool SameExistingFile(const std::string& a, const std::string& b);
