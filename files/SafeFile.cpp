@@ -181,6 +181,15 @@ CSafeFile::OpenResult CSafeFile::Open(const std::string& path) {
     struct stat old;
     const bool exists = stat(target_.c_str(), &old) == 0;
     if (exists && (access(target_.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) return kReadOnly;
+    if (exists && S_ISDIR(old.st_mode)) return kCannotCreate;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A device or a pipe is written to, never replaced by a file.
+        fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) return kCannotCreate;
+        direct_ = true;
+        openWriters.fetch_add(1);
+        return kOpened;
+    }
 
     // ".NAME.XXXXXX" must fit the folder's limit on names, or a map with a
     // long name could never be saved.
@@ -226,6 +235,13 @@ CSafeFile::OpenResult CSafeFile::Open(const std::string& path) {
 
 int CSafeFile::Commit() {
     if (fd_ < 0) return 0;
+    if (direct_) {
+        const int closed = close(fd_);
+        fd_ = -1;
+        direct_ = false;
+        openWriters.fetch_sub(1);
+        return closed == 0 ? 1 : 0;
+    }
     if (fsync(fd_) != 0) {
         Abandon();
         return 0;
@@ -273,4 +289,5 @@ void CSafeFile::Abandon() {
         openWriters.fetch_sub(1);
     }
     unnamed_ = false;
+    direct_ = false;
 }

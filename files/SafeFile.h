@@ -9,7 +9,8 @@
 // save of the same file removes what a killed writer left.
 //
 // A symbolic link is followed: the file it points to is replaced and the
-// link stays. A file that may not be written is refused, not replaced.
+// link stays. A file that may not be written is refused, not replaced. A
+// device or a pipe is written to directly: it is not a file to replace.
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ public:
 private:
     int fd_ = -1;
     bool unnamed_ = false;
+    bool direct_ = false;      // a device or pipe, written in place
     int slot_ = -1;            // signal-cleanup slot while a name exists
     std::string target_;
     std::string folder_;       // with its trailing separator, or empty

@@ -428,5 +428,11 @@ TEST(Cli, ExportWritesThePicture) {
     r = Cli({"export", in, dir.File("no/such.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "There was errors in export map.\n");
+    // Never over the map it was made from.
+    const std::string before = ReadGz(in);
+    r = Cli({"export", in, in, "--mini"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Can't write the picture over its own map file " + in + ".\n");
+    EXPECT_EQ(ReadGz(in), before);
 }
 #endif

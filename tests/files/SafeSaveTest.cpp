@@ -161,3 +161,23 @@ TEST(SafeSave, SameExistingFileFollowsLinks) {
     EXPECT_FALSE(SameExistingFile(dir.File("a"), dir.File("b")));
     EXPECT_FALSE(SameExistingFile(dir.File("a"), dir.File("missing")));
 }
+
+TEST(SafeSave, APipeIsWrittenToNotReplaced) {
+    ScratchDir dir;
+    CollectMessages messages;
+    const std::string path = dir.File("pipe.qv2");
+    ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    // Holding both ends keeps the writer's open from waiting for a reader.
+    int end = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(end, 0);
+    auto map = SmallMap("Piped");
+    EXPECT_EQ(map->SaveToFile(path, 0), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    unsigned char head[2] = {};
+    EXPECT_EQ(read(end, head, 2), 2);
+    EXPECT_EQ(head[0], 0x1f);  // the gzip stream came through the pipe
+    close(end);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pipe.qv2"});
+}
