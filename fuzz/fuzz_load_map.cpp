@@ -13,16 +13,17 @@
 namespace {
 // One scratch file per process under $TMPDIR (the brief run points it at a
 // directory that it removes afterwards); removed again at exit.
-std::string TempPath() {
-    static std::string path = [] {
+const std::string& TempPath() {
+    // Never destroyed, so that the exit handler can still read it.
+    static const std::string* path = [] {
         const char* base = std::getenv("TMPDIR");
-        std::string name = std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-map-XXXXXX";
-        int fd = mkstemp(name.data());
+        auto* name = new std::string(std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-map-XXXXXX");
+        int fd = mkstemp(name->data());
         if (fd >= 0) close(fd);
         std::atexit([] { unlink(TempPath().c_str()); });
         return name;
     }();
-    return path;
+    return *path;
 }
 }  // namespace
 
