@@ -228,10 +228,8 @@ constexpr long long kObjectLine = 512;
 constexpr long long kAreaLine = 21;
 
 // A member's text ends at its first NUL, as a C string would be read.
-std::string TextBeforeNul(std::string text) {
-    size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
-    return text;
+std::string_view TextBeforeNul(const std::string& body) {
+    return std::string_view(body).substr(0, body.find('\0'));
 }
 
 // "Quivarne Map:%d:%d" as scanf matches it: the blank in the pattern
@@ -297,7 +295,7 @@ GeoHeader ReadGeo(gzFile file, const std::string& path) {
     const std::string bad = Format("Error: bad sub-file \"geo\" in %s", path.c_str());
     const std::string invalid = Format("Error: invalid value in sub-file \"geo\" in %s", path.c_str());
     const std::string body = ReadArchiveMember(file, "geo", path, GeoLimit(kMaxGridSide, kMaxGridSide), bad);
-    const std::string text = TextBeforeNul(body);
+    const std::string_view text = TextBeforeNul(body);
     GeoHeader geo;
     LineReader lines(text);
     std::string_view line;
@@ -388,8 +386,8 @@ template <typename ReadLine>
 int ReadObjectLines(gzFile file, const char* member, int maxNumber, const std::string& path, ReadLine read) {
     const std::string badNumber = Format("Bad unit number in sub-file \"%s\" in %s\n", member, path.c_str());
     const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
-    const std::string text =
-        TextBeforeNul(ReadArchiveMember(file, member, path, kObjectLine * maxNumber, invalid));
+    const std::string body = ReadArchiveMember(file, member, path, kObjectLine * maxNumber, invalid);
+    const std::string_view text = TextBeforeNul(body);
     long long lineFeeds = 0;
     for (char c : text) lineFeeds += c == '\n';
     std::vector<bool> seen(static_cast<size_t>(maxNumber) + 1, false);
