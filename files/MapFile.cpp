@@ -377,7 +377,8 @@ GeoHeader ReadGeo(gzFile file, const std::string& path) {
     return geo;
 }
 
-// Walks the lines of an object member ("city" or "village"): each line's
+// Reads an object member ("city" or "village", at most kObjectLine bytes
+// per table entry) and walks its lines: each line's
 // leading number names its table entry and must lie in 1..maxNumber, within
 // the member's line count and appear only once. `read` takes the entry's
 // number, the line and the member's invalid-format message. Returns the
