@@ -1,6 +1,7 @@
 // The editor's side of the map size limits and of saving: a Properties
-// resize past the largest map that a file holds is refused, and the File
-// Save of a read-only file is refused with the old file kept.
+// resize past the largest map that a file holds is refused, the File Save
+// of a read-only file is refused with the old file kept, and the picture
+// export never writes over the document's own map.
 #include <QLineEdit>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "model/MapLimits.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/dialogs/ChangeMapDlg.h"
+#include "ui/dialogs/ExportDlg.h"
 
 TEST_F(EditorTest, PropertiesRefuseAMapTooLargeForItsFile) {
     UseMap(std::make_unique<CGameMap>(kMaxMapSide - 10, 12, -(kMaxMapSide - 10) / 2, -6, 24, 72, 3, 21, 10));
@@ -46,4 +48,24 @@ TEST_F(EditorTest, SaveOverAReadOnlyFileIsRefusedAndKeepsTheDocument) {
     std::ifstream in(path.toStdString());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "old map");
+}
+
+TEST_F(EditorTest, ExportRefusesToWriteOverTheDocumentsMap) {
+    const QString path = Path("own.qv2");
+    ASSERT_EQ(Map()->SaveToFile(path.toStdString(), 1), 1);
+    doc->SetPathName(path, false);
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    prompter.Clear();
+    WithModal<CExportDlg>(
+        [&](CExportDlg& dialog) {
+            dialog.ControlAs<QLineEdit>(1039)->setText(path);
+            dialog.OnExport();
+            dialog.WaitForExport();
+            Press(dialog, kIdCancel);
+        },
+        [&] { frame->Action(ID_FILE_EXPORT)->trigger(); });
+    EXPECT_EQ(prompter.Texts(), QStringList{QStringLiteral("Can't write the picture over its own map file %1.").arg(path)});
+    std::ifstream again(path.toStdString(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
 }
