@@ -128,9 +128,11 @@ void Command(std::unique_ptr<CGameMap>& map, const std::string& line) {
     } else {
         MapOperation op;
         if (ParseMapOperation(line, &op)) {
-            if (op.kind == MapOperation::kResize &&
-                (m.columns + op.values[2] + op.values[3]) * (m.rows + op.values[4] + op.values[5]) > kMostCells)
-                return;
+            if (op.kind == MapOperation::kResize) {
+                const long long wide = m.columns + op.values[2] + op.values[3];
+                const long long high = m.rows + op.values[4] + op.values[5];
+                if (wide > kMostCells || high > kMostCells || wide * high > kMostCells) return;
+            }
             std::ostringstream refusals;
             ApplyMapOperation(m, op, refusals);
         } else if (!line.empty()) {
@@ -157,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NewMapValues values;
     values.name = "Fuzz";
     if (std::sscanf(first.c_str(), "%lld,%lld,%lld", &values.columns, &values.rows, &values.cities) == 3 &&
-        values.columns >= 1 && values.rows >= 1 && values.columns * values.rows <= kMostCells) {
+        values.columns >= 1 && values.rows >= 1 && values.columns <= kMostCells && values.rows <= kMostCells &&
+        values.columns * values.rows <= kMostCells && values.cities >= -kMostCells && values.cities <= kMostCells) {
         values.villages = values.cities * 3;
         map = NewMapFromDialog(values);
     }
