@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,4 +183,46 @@ TEST(SafeSave, APipeIsWrittenToNotReplaced) {
     EXPECT_EQ(head[0], 0x1f);  // the gzip stream came through the pipe
     close(end);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pipe.qv2"});
+}
+
+TEST(SafeSave, SignalsAndFileSizeLimitsLeaveNothing) {
+    ScratchDir dir;
+    const std::string path = dir.File("map.qv2");
+    WritePlain(path, "old");
+    // The named file of the other file systems, ended by each catchable
+    // signal while it is being written.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UseUnnamedFiles(false);
+            CSafeFile file;
+            if (file.Open(path) != CSafeFile::kOpened || write(file.Descriptor(), "new", 3) != 3) _exit(2);
+            raise(sig);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.qv2"});
+    }
+    // Over a file-size limit the save fails instead of the process ending.
+    for (bool unnamed : {true, false}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UseUnnamedFiles(unnamed);
+            // Far below what the map compresses to.
+            struct rlimit limit = {64, 64};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            CGameMap map(200, 200, -100, -100, 2, 6, 3, 21, 10);
+            _exit(map.SaveToFile(path, 0) == 0 ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"map.qv2"});
+    }
+    EXPECT_TRUE(ReadGz(path) == "old");
 }
