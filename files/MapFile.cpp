@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -56,6 +57,35 @@ bool AppendCellText(std::string& out, int code) {
         out += MountainLetter(code);
     }
     return true;
+}
+
+// One "cityarea" or "villarea" line.
+int AreaLine(char (&out)[24], const AreaRecord& r) {
+    return std::snprintf(out, sizeof out, "%d$%d$%d\n", r.owner, r.x, r.y);
+}
+
+// The area members hold a line per owned cell, the bulk of a large map's
+// file: their size is counted first and the text written in pieces, never
+// built whole in memory.
+bool WriteAreaMember(gzFile file, const char* name, const std::vector<AreaRecord>& records) {
+    char line[24];
+    long long size = 0;
+    for (const AreaRecord& r : records) size += AreaLine(line, r);
+    if (size > INT_MAX || gzprintf(file, ":%s:%d:\n", name, static_cast<int>(size)) <= 0) return false;
+    constexpr size_t kPiece = 1 << 16;
+    std::string piece;
+    piece.reserve(kPiece + sizeof line);
+    auto flush = [&] {
+        const bool written = piece.empty() || gzwrite(file, piece.data(), static_cast<unsigned>(piece.size())) ==
+                                                  static_cast<int>(piece.size());
+        piece.clear();
+        return written;
+    };
+    for (const AreaRecord& r : records) {
+        piece.append(line, static_cast<size_t>(AreaLine(line, r)));
+        if (piece.size() >= kPiece && !flush()) return false;
+    }
+    return flush();
 }
 
 bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
@@ -116,54 +146,53 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
 
     std::vector<AreaRecord> cityAreas, villageAreas;
     map.CollectAreaRecords(cityAreas, villageAreas);
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<AreaRecord>& list = pass == 0 ? cityAreas : villageAreas;
-        text.clear();
-        for (const AreaRecord& r : list) text += Format("%d$%d$%d\n", r.owner, r.x, r.y);
-        if (!WriteArchiveMember(file, pass == 0 ? "cityarea" : "villarea", text.data(),
-                                static_cast<int>(text.size())))
-            return false;
-    }
-    return true;
+    return WriteAreaMember(file, "cityarea", cityAreas) && WriteAreaMember(file, "villarea", villageAreas);
 }
 
 }  // namespace
 
 void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
                                   std::vector<AreaRecord>& villageAreas) const {
-    std::vector<AreaRecord> walkCity, walkVillage;
+    // The record of a cell, if it has one: (true, record) for a city area.
+    auto recordOf = [this](int x, int y, bool* city, AreaRecord* r) {
+        if (!IsGround(x, y) || !IsPassable(x, y)) return false;
+        const MapCell& cell = CellAt(x, y);
+        r->x = static_cast<int16_t>(x);
+        r->y = static_cast<int16_t>(y);
+        int owner;
+        if (cell.code == kCity || (cell.code != kVillage && cell.city != 0)) {
+            *city = true;
+            owner = cell.city;
+        } else if (cell.code == kVillage || cell.village != 0) {
+            *city = false;
+            owner = cell.village;
+        } else {
+            return false;
+        }
+        r->owner = static_cast<int16_t>(owner);
+        return owner >= 1 && owner <= (*city ? maxCities : maxVillages);
+    };
+    // Owner by owner, walk order kept inside each owner: a stable bucket sort
+    // that counts in one walk and places in a second, so that no second copy
+    // of the records is ever held.
+    std::vector<size_t> cityStart(static_cast<size_t>(maxCities) + 2, 0);
+    std::vector<size_t> villageStart(static_cast<size_t>(maxVillages) + 2, 0);
+    bool city = false;
+    AreaRecord r;
+    for (int y = top; y >= bottom; --y)
+        for (int x = left; x <= right; ++x)
+            if (recordOf(x, y, &city, &r)) ++(city ? cityStart : villageStart)[static_cast<size_t>(r.owner) + 1];
+    for (size_t i = 1; i < cityStart.size(); ++i) cityStart[i] += cityStart[i - 1];
+    for (size_t i = 1; i < villageStart.size(); ++i) villageStart[i] += villageStart[i - 1];
+    cityAreas.assign(cityStart.back(), AreaRecord());
+    villageAreas.assign(villageStart.back(), AreaRecord());
     for (int y = top; y >= bottom; --y) {
         for (int x = left; x <= right; ++x) {
-            if (!IsGround(x, y) || !IsPassable(x, y)) continue;
-            const MapCell& cell = CellAt(x, y);
-            AreaRecord r;
-            r.x = static_cast<int16_t>(x);
-            r.y = static_cast<int16_t>(y);
-            if (cell.code == kCity) {
-                r.owner = static_cast<int16_t>(cell.city);
-                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
-            } else if (cell.code == kVillage) {
-                r.owner = static_cast<int16_t>(cell.village);
-                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
-            } else if (cell.city != 0) {
-                r.owner = static_cast<int16_t>(cell.city);
-                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
-            } else if (cell.village != 0) {
-                r.owner = static_cast<int16_t>(cell.village);
-                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
-            }
+            if (!recordOf(x, y, &city, &r)) continue;
+            if (city) cityAreas[cityStart[static_cast<size_t>(r.owner)]++] = r;
+            else villageAreas[villageStart[static_cast<size_t>(r.owner)]++] = r;
         }
     }
-    // Owner by owner, walk order kept inside each owner (a stable bucket sort).
-    auto order = [](std::vector<AreaRecord>& walk, int maxOwner, std::vector<AreaRecord>& out) {
-        std::vector<size_t> start(static_cast<size_t>(maxOwner) + 2, 0);
-        for (const AreaRecord& r : walk) ++start[static_cast<size_t>(r.owner) + 1];
-        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        out.assign(walk.size(), AreaRecord());
-        for (const AreaRecord& r : walk) out[start[static_cast<size_t>(r.owner)]++] = r;
-    };
-    order(walkCity, maxCities, cityAreas);
-    order(walkVillage, maxVillages, villageAreas);
 }
 
 int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
