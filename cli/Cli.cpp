@@ -260,6 +260,7 @@ int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
         choices.tileset = tileset == "summer" ? 2 : tileset == "desert" ? 3 : 1;
         choices.political = inv.Has("--political");
         choices.lines = inv.Has("--lines");
+        choices.mapPath = inv.positional[0];
         return RunExport(context, *map, inv.positional[1], choices);
     }
     return kCliUsage;

@@ -41,5 +41,6 @@ struct ExportChoices {
     int tileset = 1;  // 1 Winter, 2 Summer, 3 Desert
     bool political = false;
     bool lines = false;
+    std::string mapPath;  // the map read: the picture never replaces it
 };
 int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const ExportChoices& choices);

@@ -54,6 +54,7 @@ int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const Ex
     doc.tileSet = &tiles;
     doc.politicalView = choices.political ? 1 : 0;
     doc.showLines = choices.lines ? 1 : 0;
+    doc.mapPath = choices.mapPath;
     ExportOptions options;
     options.fileName = pngPath.substr(0, 260);
     options.mini = choices.mini ? 1 : 0;

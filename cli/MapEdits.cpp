@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "generate/LandGenerator.h"
+#include "model/MapLimits.h"
 #include "model/Messages.h"
 
 std::string DialogText(const std::string& typed) {
@@ -38,12 +39,10 @@ std::unique_ptr<CGameMap> NewMapFromDialog(const NewMapValues& v) {
         !CheckField(v.columns, 1, 1000) || !CheckField(v.rows, 1, 1000))
         return nullptr;
     const int areaPerCity = 21, areaPerVill = 10;
-    if (v.villages != v.cities * v.villPerCity) {
-        ShowMessage("Number of cities * VillPerCity != number of villages");
-        return nullptr;
-    }
-    if (v.cities * (areaPerCity + v.villPerCity * areaPerVill) > (v.columns - 2) * (v.rows - 2)) {
-        ShowMessage("Map is too small for given number of cities and villages");
+    const std::string refusal =
+        CheckMapShape(v.columns, v.rows, v.cities, v.villages, v.villPerCity, areaPerCity, areaPerVill);
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
         return nullptr;
     }
     int columns = static_cast<int>(v.columns), rows = static_cast<int>(v.rows);
@@ -156,17 +155,10 @@ int PropertiesResize(CGameMap& map, long long cities, long long villages, long l
     if (!CheckField(cities, 1, 1000) || !CheckField(villages, 1, 3000) || !CheckField(addBottom, -20, 20) ||
         !CheckField(addLeft, -20, 20) || !CheckField(addRight, -20, 20) || !CheckField(addTop, -20, 20))
         return -1;
-    if (villages != cities * map.villPerCity) {
-        ShowMessage("Number of cities * VillPerCity != number of villages");
-        return -1;
-    }
-    // A side that would vanish counts as no room at all (two negative
-    // extents must not multiply into a positive area).
-    long long width = map.columns + addLeft + addRight - 2;
-    long long height = map.rows + addTop + addBottom - 2;
-    long long room = width > 0 && height > 0 ? width * height : 0;
-    if (room < static_cast<long long>(map.areaPerCity + map.villPerCity * map.areaPerVill) * cities) {
-        ShowMessage("Map is too small for given number of cities and villages");
+    const std::string refusal = CheckMapShape(map.columns + addLeft + addRight, map.rows + addTop + addBottom,
+                                              cities, villages, map.villPerCity, map.areaPerCity, map.areaPerVill);
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
         return -1;
     }
     if (cities == map.maxCities && addLeft == 0 && addRight == 0 && addTop == 0 && addBottom == 0) return 1;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/ConnectivityCheck.h"
+#include "model/GameMap.h"
 
 namespace {
 
@@ -30,6 +32,29 @@ struct LabelTable {
     }
 };
 
+// One cell of the labelling scan, which runs column by column: every cell
+// looks at its neighbours above, to the left and above-left, which were
+// scanned before it; a blocked cell still joins its left and upper
+// neighbours, which touch at its corner. This labels exactly the
+// eight-neighbourhood components. Returns the cell's label, 0 for a blocked
+// cell, -1 when a passable cell starts a new label. With a null table the
+// merges are left out (the classes are known already).
+int32_t LabelCell(bool self, bool up, bool left, bool upLeft, int32_t upLabel, int32_t leftLabel,
+                  int32_t upLeftLabel, LabelTable* table) {
+    if (self) {
+        if (upLeft) return upLeftLabel;
+        if (up && left) {
+            if (table) table->Merge(upLabel, leftLabel);
+            return leftLabel;
+        }
+        if (up) return upLabel;
+        if (left) return leftLabel;
+        return -1;
+    }
+    if (up && left && upLabel != leftLabel && table) table->Merge(upLabel, leftLabel);
+    return 0;
+}
+
 }  // namespace
 
 int CAreaCalculator::CheckConnected() {
@@ -38,33 +63,14 @@ int CAreaCalculator::CheckConnected() {
     }
     LabelTable table;
     auto passable = [this](int column, int row) { return Node(column, row).city != -1; };
-    // One scan, column by column: every cell looks at its neighbours above,
-    // to the left and above-left, which were scanned before it; a blocked
-    // cell still joins its left and upper neighbours, which touch at its
-    // corner. This labels exactly the eight-neighbourhood components.
     for (int column = 1; column < columns; ++column) {
         for (int row = 1; row < rows; ++row) {
-            const bool up = passable(column, row - 1);
-            const bool left = passable(column - 1, row);
-            const int32_t upLabel = Node(column, row - 1).component;
-            const int32_t leftLabel = Node(column - 1, row).component;
             AreaNode& node = Node(column, row);
-            if (node.city != -1) {
-                if (passable(column - 1, row - 1)) {
-                    node.component = Node(column - 1, row - 1).component;
-                } else if (up && left) {
-                    table.Merge(upLabel, leftLabel);
-                    node.component = leftLabel;
-                } else if (up) {
-                    node.component = upLabel;
-                } else if (left) {
-                    node.component = leftLabel;
-                } else {
-                    node.component = table.NewLabel();
-                }
-            } else if (up && left && upLabel != leftLabel) {
-                table.Merge(upLabel, leftLabel);
-            }
+            int32_t label = LabelCell(node.city != -1, passable(column, row - 1), passable(column - 1, row),
+                                      passable(column - 1, row - 1), Node(column, row - 1).component,
+                                      Node(column - 1, row).component, Node(column - 1, row - 1).component, &table);
+            if (label < 0) label = table.NewLabel();
+            if (node.city != -1) node.component = label;
         }
     }
     std::vector<int32_t> final(table.parent.size(), 0);
@@ -168,4 +174,150 @@ int CAreaCalculator::IsDetachedCell(int column, int row) const {
     if (!InGrid(column, row)) return 0;
     const AreaNode& node = Node(column, row);
     return node.city != -1 && node.mark == 0 && (node.city != 0 || node.subArea != 0);
+}
+
+// ---- The validity check's own, lighter structure -------------------------------------
+
+CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns_(map.columns), rows_(map.rows) {
+    // Object positions and owners as a fresh calculator takes them.
+    cities_.assign(static_cast<size_t>(map.maxCities) + 1, Position());
+    for (int i = 1; i <= map.maxCities; ++i) {
+        int x = 0, y = 0;
+        if (!map.GetCityPos(i, &x, &y)) continue;
+        map.CellIndex(x, y, &cities_[i].column, &cities_[i].row);
+        cities_[i].absent = false;
+    }
+    std::vector<int16_t> villageOwner(static_cast<size_t>(map.maxVillages) + 1, 0);
+    villages_.assign(static_cast<size_t>(map.maxVillages) + 1, Position());
+    for (int j = 1; j <= map.maxVillages; ++j) {
+        int x = 0, y = 0;
+        if (!map.GetVillagePos(j, &x, &y)) continue;
+        map.CellIndex(x, y, &villages_[j].column, &villages_[j].row);
+        villages_[j].absent = false;
+        int city = 0;
+        map.GetOwners(x, y, &city, nullptr);
+        villageOwner[j] = static_cast<int16_t>(city > 0 && city <= map.maxCities ? city : 0);
+    }
+    const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    city_.assign(cells, -1);
+    flags_.assign(cells, 0);
+    for (int column = 0; column < columns_; ++column) {
+        const int x = map.left + column;
+        for (int row = 0; row < rows_; ++row) {
+            const int y = map.top - row;
+            if (!(map.IsGround(x, y) && map.IsPassable(x, y))) continue;
+            const MapCell& cell = map.CellAt(x, y);
+            // Owner numbers that name no table entry (damaged data) count as none.
+            const int city = cell.city > 0 && cell.city <= map.maxCities ? cell.city : 0;
+            const int village = cell.village > 0 && cell.village <= map.maxVillages ? cell.village : 0;
+            const int32_t index = Index(column, row);
+            city_[index] = static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city);
+            if (city_[index] != 0 || village != 0) flags_[index] |= kOwned;
+        }
+    }
+}
+
+void CConnectivityCheck::Scan(bool merge) {
+    // Labels of the previous and the current column only: the scan looks no
+    // further back. The first run keeps the labels of the objects' cells.
+    std::vector<std::pair<int32_t, size_t>> objects;  // cell index, slot in objectLabel_
+    if (merge) {
+        objectLabel_.assign(cities_.size() + villages_.size(), 0);
+        for (size_t k = 0; k < objectLabel_.size(); ++k) {
+            const Position& p = k < cities_.size() ? cities_[k] : villages_[k - cities_.size()];
+            if (!p.absent && InGrid(p.column, p.row)) objects.emplace_back(Index(p.column, p.row), k);
+        }
+        std::sort(objects.begin(), objects.end());
+    }
+    LabelTable table;
+    if (!merge) table.parent = parent_;
+    int32_t counter = 0;
+    size_t next = 0;
+    std::vector<int32_t> previous(static_cast<size_t>(rows_), 0), current(static_cast<size_t>(rows_), 0);
+    for (int column = 1; column < columns_; ++column) {
+        for (int row = 1; row < rows_; ++row) {
+            const bool self = Passable(column, row);
+            int32_t label = LabelCell(self, Passable(column, row - 1), Passable(column - 1, row),
+                                      Passable(column - 1, row - 1), current[row - 1], previous[row],
+                                      previous[row - 1], merge ? &table : nullptr);
+            if (label < 0) label = merge ? table.NewLabel() : ++counter;
+            current[row] = self ? label : 0;
+            const int32_t index = Index(column, row);
+            if (merge) {
+                while (next < objects.size() && objects[next].first < index) ++next;
+                for (; next < objects.size() && objects[next].first == index; ++next)
+                    objectLabel_[objects[next].second] = current[row];
+            } else if (self && mainRoot_ >= 0 && table.Find(label) == mainRoot_) {
+                flags_[index] |= kMain;
+            }
+        }
+        std::swap(previous, current);
+    }
+    if (merge) {
+        for (size_t k = 0; k < objectLabel_.size(); ++k)
+            if (objectLabel_[k] > 0) objectLabel_[k] = table.Find(objectLabel_[k]);
+        parent_ = std::move(table.parent);
+    }
+}
+
+int CConnectivityCheck::CheckConnected() {
+    Scan(true);
+    mainRoot_ = -1;
+    bool found = false;
+    int32_t component = 0;
+    for (size_t k = 0; k < objectLabel_.size(); ++k) {
+        const Position& p = k < cities_.size() ? cities_[k] : villages_[k - cities_.size()];
+        if (p.absent) continue;
+        if (!found) {
+            found = true;
+            component = objectLabel_[k];
+        } else if (objectLabel_[k] != component) {
+            return 0;
+        }
+    }
+    if (component > 0) mainRoot_ = component;
+    return 1;
+}
+
+void CConnectivityCheck::FloodFrom(int column, int row, int city) {
+    if (!InGrid(column, row)) return;
+    auto blocked = [this](int c, int r) { return !InGrid(c, r) || city_[Index(c, r)] < 0; };
+    const int32_t start = Index(column, row);
+    flags_[start] |= kMark;
+    queue_.clear();
+    queue_.push_back(start);
+    for (size_t head = 0; head < queue_.size(); ++head) {
+        const int c = queue_[head] / rows_, r = queue_[head] % rows_;
+        for (int dc = -1; dc <= 1; ++dc) {
+            for (int dr = -1; dr <= 1; ++dr) {
+                if (dc == 0 && dr == 0) continue;
+                const int nc = c + dc, nr = r + dr;
+                if (!InGrid(nc, nr)) continue;
+                if (dc != 0 && dr != 0 && !(blocked(c, nr) && blocked(nc, r))) continue;
+                const int32_t index = Index(nc, nr);
+                if (city_[index] <= 0 || city_[index] != city) continue;
+                // Only this city's flood enters its cells, so one bit tells
+                // the cells it has visited; its start counts as visited too.
+                if (index == start || (flags_[index] & kVisited) || !(flags_[index] & kMain)) continue;
+                flags_[index] |= kVisited | kMark;
+                queue_.push_back(index);
+            }
+        }
+    }
+}
+
+void CConnectivityCheck::MarkConnectedCells() {
+    for (uint8_t& f : flags_) f &= static_cast<uint8_t>(~(kMark | kVisited | kMain));
+    if (mainRoot_ >= 0) Scan(false);
+    for (size_t i = 1; i < cities_.size(); ++i)
+        if (!cities_[i].absent) FloodFrom(cities_[i].column, cities_[i].row, static_cast<int>(i));
+    for (size_t index = 0; index < flags_.size(); ++index)
+        if (city_[index] != -1 && !(flags_[index] & kMain)) flags_[index] |= kMark;
+    queue_ = std::vector<int32_t>();
+}
+
+int CConnectivityCheck::IsDetachedCell(int column, int row) const {
+    if (!InGrid(column, row)) return 0;
+    const int32_t index = Index(column, row);
+    return city_[index] != -1 && !(flags_[index] & kMark) && (flags_[index] & kOwned);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
+#include "compute/ConnectivityCheck.h"
 #include "model/GameMap.h"
 
 namespace {
@@ -39,9 +39,9 @@ int Owner(int number, int maximum) { return (number > 0 && number <= maximum) ? 
 }  // namespace
 
 int CGameMap::CheckValidity(std::string* report) const {
-    // The calculator needs a writable map for its computations; the
-    // connectivity services used here only read it.
-    CAreaCalculator calculator(const_cast<CGameMap*>(this));
+    // Connectivity alone, in a few bytes per cell: the check needs no
+    // candidate lists, and a large map could not afford them here.
+    CConnectivityCheck calculator(*this);
     int result = 1;
 
     Append(report, "Rule 0. All objects on map must be connected by land\r\n");

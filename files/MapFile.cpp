@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +15,7 @@
 
 #include "files/MapText.h"
 #include "files/MemberArchive.h"
+#include "files/SafeFile.h"
 #include "files/TextFormat.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -56,6 +59,35 @@ bool AppendCellText(std::string& out, int code) {
     return true;
 }
 
+// One "cityarea" or "villarea" line.
+int AreaLine(char (&out)[24], const AreaRecord& r) {
+    return std::snprintf(out, sizeof out, "%d$%d$%d\n", r.owner, r.x, r.y);
+}
+
+// The area members hold a line per owned cell, the bulk of a large map's
+// file: their size is counted first and the text written in pieces, never
+// built whole in memory.
+bool WriteAreaMember(gzFile file, const char* name, const std::vector<AreaRecord>& records) {
+    char line[24];
+    long long size = 0;
+    for (const AreaRecord& r : records) size += AreaLine(line, r);
+    if (size > INT_MAX || gzprintf(file, ":%s:%d:\n", name, static_cast<int>(size)) <= 0) return false;
+    constexpr size_t kPiece = 1 << 16;
+    std::string piece;
+    piece.reserve(kPiece + sizeof line);
+    auto flush = [&] {
+        const bool written = piece.empty() || gzwrite(file, piece.data(), static_cast<unsigned>(piece.size())) ==
+                                                  static_cast<int>(piece.size());
+        piece.clear();
+        return written;
+    };
+    for (const AreaRecord& r : records) {
+        piece.append(line, static_cast<size_t>(AreaLine(line, r)));
+        if (piece.size() >= kPiece && !flush()) return false;
+    }
+    return flush();
+}
+
 bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
     CellCensus census;
     map.CountCellTypes(census);
@@ -66,7 +98,7 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
 
     std::string text;
     text += "[CORNERS]\n";
-    text += "GAME=" + WritableName(map.name.data(), map.name.size(), false) + "\n";
+    text += "GAME=" + WritableName(map.name.data(), std::min(map.name.size(), kMaxFileMapName), false) + "\n";
     text += "WEEK=0\n";
     text += Format("LEFT=%d\nRIGHT=%d\nTOP=%d\nEND=%d\n", map.left, map.right, map.top, map.bottom);
     text += "[MAP]\n";
@@ -114,104 +146,84 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
 
     std::vector<AreaRecord> cityAreas, villageAreas;
     map.CollectAreaRecords(cityAreas, villageAreas);
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<AreaRecord>& list = pass == 0 ? cityAreas : villageAreas;
-        text.clear();
-        for (const AreaRecord& r : list) text += Format("%d$%d$%d\n", r.owner, r.x, r.y);
-        if (!WriteArchiveMember(file, pass == 0 ? "cityarea" : "villarea", text.data(),
-                                static_cast<int>(text.size())))
-            return false;
-    }
-    return true;
-}
-
-// The new file gets the old file's permissions, or the usual ones for a new
-// file (mkstemp creates it readable by the owner only).
-void GiveUsualMode(int fd, const std::string& path) {
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
+    return WriteAreaMember(file, "cityarea", cityAreas) && WriteAreaMember(file, "villarea", villageAreas);
 }
 
 }  // namespace
 
 void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
                                   std::vector<AreaRecord>& villageAreas) const {
-    std::vector<AreaRecord> walkCity, walkVillage;
+    // The record of a cell, if it has one: (true, record) for a city area.
+    auto recordOf = [this](int x, int y, bool* city, AreaRecord* r) {
+        if (!IsGround(x, y) || !IsPassable(x, y)) return false;
+        const MapCell& cell = CellAt(x, y);
+        r->x = static_cast<int16_t>(x);
+        r->y = static_cast<int16_t>(y);
+        int owner;
+        if (cell.code == kCity || (cell.code != kVillage && cell.city != 0)) {
+            *city = true;
+            owner = cell.city;
+        } else if (cell.code == kVillage || cell.village != 0) {
+            *city = false;
+            owner = cell.village;
+        } else {
+            return false;
+        }
+        r->owner = static_cast<int16_t>(owner);
+        return owner >= 1 && owner <= (*city ? maxCities : maxVillages);
+    };
+    // Owner by owner, walk order kept inside each owner: a stable bucket sort
+    // that counts in one walk and places in a second, so that no second copy
+    // of the records is ever held.
+    std::vector<size_t> cityStart(static_cast<size_t>(maxCities) + 2, 0);
+    std::vector<size_t> villageStart(static_cast<size_t>(maxVillages) + 2, 0);
+    bool city = false;
+    AreaRecord r;
+    for (int y = top; y >= bottom; --y)
+        for (int x = left; x <= right; ++x)
+            if (recordOf(x, y, &city, &r)) ++(city ? cityStart : villageStart)[static_cast<size_t>(r.owner) + 1];
+    for (size_t i = 1; i < cityStart.size(); ++i) cityStart[i] += cityStart[i - 1];
+    for (size_t i = 1; i < villageStart.size(); ++i) villageStart[i] += villageStart[i - 1];
+    cityAreas.assign(cityStart.back(), AreaRecord());
+    villageAreas.assign(villageStart.back(), AreaRecord());
     for (int y = top; y >= bottom; --y) {
         for (int x = left; x <= right; ++x) {
-            if (!IsGround(x, y) || !IsPassable(x, y)) continue;
-            const MapCell& cell = CellAt(x, y);
-            AreaRecord r;
-            r.x = static_cast<int16_t>(x);
-            r.y = static_cast<int16_t>(y);
-            if (cell.code == kCity) {
-                r.owner = static_cast<int16_t>(cell.city);
-                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
-            } else if (cell.code == kVillage) {
-                r.owner = static_cast<int16_t>(cell.village);
-                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
-            } else if (cell.city != 0) {
-                r.owner = static_cast<int16_t>(cell.city);
-                if (cell.city >= 1 && cell.city <= maxCities) walkCity.push_back(r);
-            } else if (cell.village != 0) {
-                r.owner = static_cast<int16_t>(cell.village);
-                if (cell.village >= 1 && cell.village <= maxVillages) walkVillage.push_back(r);
-            }
+            if (!recordOf(x, y, &city, &r)) continue;
+            if (city) cityAreas[cityStart[static_cast<size_t>(r.owner)]++] = r;
+            else villageAreas[villageStart[static_cast<size_t>(r.owner)]++] = r;
         }
     }
-    // Owner by owner, walk order kept inside each owner (a stable bucket sort).
-    auto order = [](std::vector<AreaRecord>& walk, int maxOwner, std::vector<AreaRecord>& out) {
-        std::vector<size_t> start(static_cast<size_t>(maxOwner) + 2, 0);
-        for (const AreaRecord& r : walk) ++start[static_cast<size_t>(r.owner) + 1];
-        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        out.assign(walk.size(), AreaRecord());
-        for (const AreaRecord& r : walk) out[start[static_cast<size_t>(r.owner)]++] = r;
-    };
-    order(walkCity, maxCities, cityAreas);
-    order(walkVillage, maxVillages, villageAreas);
 }
 
 int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
     Compact();
-    // Write beside the target and rename over it only when everything was
+    // The new file takes the old one's place only when everything was
     // written, so that a failed save never destroys the previous file.
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    int fd = mkstemp(tempName.data());
-    if (fd < 0) {
+    CSafeFile out;
+    if (out.Open(path) != CSafeFile::kOpened) {
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }
-    temp = tempName.data();
-    GiveUsualMode(fd, path);
-    gzFile file = gzdopen(fd, "wb");
+    // zlib closes the descriptor it is given; the safe file needs its own
+    // until the file has its name.
+    int fd = dup(out.Descriptor());
+    gzFile file = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!file) {
-        close(fd);
-        unlink(temp.c_str());
+        if (fd >= 0) close(fd);
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }
-    bool ok = WriteMembers(*this, file, placedOnly);
-    if (ok) ok = gzflush(file, Z_FINISH) == Z_OK && fsync(fd) == 0;
-    if (gzclose(file) != Z_OK) ok = false;
-    if (!ok) {
-        unlink(temp.c_str());
+    bool ok;
+    try {
+        ok = WriteMembers(*this, file, placedOnly);
+    } catch (const std::bad_alloc&) {
+        gzclose(file);
+        ShowMessage(Format("Not enough memory to save map %s.\n", path.c_str()));
         return 0;
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (gzclose(file) != Z_OK) ok = false;
+    if (!ok) return 0;
+    if (!out.Commit()) {
         ShowMessage(Format("Error open or create file %s.\n", path.c_str()));
         return 0;
     }
@@ -228,7 +240,26 @@ namespace {
     throw LoadFailure();
 }
 
-[[noreturn]] void FailSilently() { throw LoadFailure(); }
+// For the failures that have no message of their own: every failed read
+// still says which file it was.
+[[noreturn]] void FailReading(const std::string& path) { Fail(Format("Error reading map %s.\n", path.c_str())); }
+
+// Largest member bodies that a map within the limits can need, so that a
+// small file cannot ask for gigabytes. The frame of "geo" is its header
+// (the name line included) and its trailer; a row holds at most two
+// characters per cell and its line end (CR LF included).
+constexpr long long kGeoFrame = 8192;
+long long GeoLimit(long long columns, long long rows) { return kGeoFrame + rows * (2 * columns + 2); }
+// A city line as the old 255-character line reader could take it (a
+// village line is shorter), with room to spare.
+constexpr long long kObjectLine = 512;
+// "%d$%d$%d\n" of three 16-bit values.
+constexpr long long kAreaLine = 21;
+
+// A member's text ends at its first NUL, as a C string would be read.
+std::string_view TextBeforeNul(const std::string& body) {
+    return std::string_view(body).substr(0, body.find('\0'));
+}
 
 // "Quivarne Map:%d:%d" as scanf matches it: the blank in the pattern
 // matches any run of white space, none included.
@@ -289,9 +320,11 @@ struct GeoHeader {
     std::vector<std::vector<uint8_t>> rows;  // codes, row by row from the top
 };
 
-GeoHeader ReadGeo(const std::string& text, const std::string& path) {
+GeoHeader ReadGeo(gzFile file, const std::string& path) {
     const std::string bad = Format("Error: bad sub-file \"geo\" in %s", path.c_str());
     const std::string invalid = Format("Error: invalid value in sub-file \"geo\" in %s", path.c_str());
+    const std::string body = ReadArchiveMember(file, "geo", path, GeoLimit(kMaxGridSide, kMaxGridSide), bad);
+    const std::string_view text = TextBeforeNul(body);
     GeoHeader geo;
     LineReader lines(text);
     std::string_view line;
@@ -300,6 +333,7 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
     lines.Next(&line);
     if (line.substr(0, 5) != "GAME=") Fail(bad);
     geo.name.assign(line.substr(5));
+    if (geo.name.size() > kMaxFileMapName) Fail(bad);
     long long week;
     const char* keys[] = {"WEEK=", "LEFT=", "RIGHT=", "TOP=", "END="};
     long long* values[] = {&week, &geo.left, &geo.right, &geo.top, &geo.bottom};
@@ -323,6 +357,7 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
     if (!GridBoundsValid(geo.left, geo.right, geo.bottom, geo.top)) Fail(bad);
     int columns = static_cast<int>(geo.right - geo.left + 1);
     int rows = static_cast<int>(geo.top - geo.bottom + 1);
+    if (static_cast<long long>(body.size()) > GeoLimit(columns, rows)) Fail(bad);
 
     // Rows are decoded before the map exists, so that a header promising a
     // large grid costs memory only as far as the text really holds rows.
@@ -360,7 +395,7 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
         geo.rows.push_back(std::move(row));
     }
     lines.Next(&line);
-    if (line != "[EOF]") FailSilently();
+    if (line != "[EOF]") FailReading(path);
     if (!lines.AtEnd()) {
         lines.Next(&line);
         ParseKeyValue(line, "CITIES=", &geo.maxCities);
@@ -371,16 +406,18 @@ GeoHeader ReadGeo(const std::string& text, const std::string& path) {
     return geo;
 }
 
-// Walks the lines of an object member ("city" or "village"): each line's
+// Reads an object member ("city" or "village", at most kObjectLine bytes
+// per table entry) and walks its lines: each line's
 // leading number names its table entry and must lie in 1..maxNumber, within
 // the member's line count and appear only once. `read` takes the entry's
 // number, the line and the member's invalid-format message. Returns the
 // number of lines read.
 template <typename ReadLine>
-int ReadObjectLines(const std::string& text, const char* member, int maxNumber,
-                    const std::string& path, ReadLine read) {
+int ReadObjectLines(gzFile file, const char* member, int maxNumber, const std::string& path, ReadLine read) {
     const std::string badNumber = Format("Bad unit number in sub-file \"%s\" in %s\n", member, path.c_str());
     const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
+    const std::string body = ReadArchiveMember(file, member, path, kObjectLine * maxNumber, invalid);
+    const std::string_view text = TextBeforeNul(body);
     long long lineFeeds = 0;
     for (char c : text) lineFeeds += c == '\n';
     std::vector<bool> seen(static_cast<size_t>(maxNumber) + 1, false);
@@ -399,12 +436,12 @@ int ReadObjectLines(const std::string& text, const char* member, int maxNumber,
     return count;
 }
 
-void ReadCities(CGameMap& map, const std::string& text, const std::string& path) {
-    map.cityCount = ReadObjectLines(text, "city", map.maxCities, path,
+void ReadCities(CGameMap& map, gzFile file, const std::string& path) {
+    map.cityCount = ReadObjectLines(file, "city", map.maxCities, path,
                                     [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, extra, name;
-        if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailSilently();
+        if (!TakeField(&p, &number) || !TakeField(&p, &extra) || !TakeField(&p, &name)) FailReading(path);
         int16_t values[19];
         if (!ParseShorts(p, values, 19)) Fail(invalid);
         int x = values[0], y = values[1];
@@ -423,14 +460,14 @@ void ReadCities(CGameMap& map, const std::string& text, const std::string& path)
     });
 }
 
-void ReadVillages(CGameMap& map, const std::string& text, const std::string& path) {
-    map.villageCount = ReadObjectLines(text, "village", map.maxVillages, path,
+void ReadVillages(CGameMap& map, gzFile file, const std::string& path) {
+    map.villageCount = ReadObjectLines(file, "village", map.maxVillages, path,
                                        [&](int n, const std::string& line, const std::string& invalid) {
         const char* p = line.c_str();
         std::string number, owner, extra, name;
         if (!TakeField(&p, &number) || !TakeField(&p, &owner) || !TakeField(&p, &extra) ||
             !TakeField(&p, &name))
-            FailSilently();
+            FailReading(path);
         int16_t values[2];
         if (!ParseShorts(p, values, 2)) Fail(invalid);
         int x = values[0], y = values[1];
@@ -450,14 +487,16 @@ void ReadVillages(CGameMap& map, const std::string& text, const std::string& pat
     });
 }
 
-void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, bool cityAreas) {
-    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n",
-                                       cityAreas ? "cityarea" : "villarea", path.c_str());
+void ReadAreas(CGameMap& map, gzFile file, const std::string& path, bool cityAreas) {
+    const char* member = cityAreas ? "cityarea" : "villarea";
+    const std::string invalid = Format("Invalid string format in sub-file \"%s\" in %s\n", member, path.c_str());
     int maxOwner = cityAreas ? map.maxCities : map.maxVillages;
-    LineReader lines(text);
-    std::string_view view;
-    while (lines.Next(&view)) {
-        std::string line(view);
+    // One line per cell at most in a map the editor wrote; taken line by
+    // line, since on a large map the member is the largest part of the file.
+    const long long limit = kAreaLine * map.columns * map.rows;
+    std::string line;
+    ReadArchiveMemberLines(file, member, path, limit, invalid, [&](std::string_view view) {
+        line.assign(view);
         int16_t values[3];
         if (!ParseShorts(line.c_str(), values, 3)) Fail(invalid);
         int owner = values[0], x = values[1], y = values[2];
@@ -469,7 +508,7 @@ void ReadAreas(CGameMap& map, const std::string& text, const std::string& path, 
         } else {
             cell.village = owner;
         }
-    }
+    });
 }
 
 std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
@@ -479,7 +518,7 @@ std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
         Fail(Format("Bad format file %s.\n", path.c_str()));
     if (level > 3 || version > 1) Fail(Format("Can't read new format file %s.\n", path.c_str()));
 
-    GeoHeader geo = ReadGeo(ReadArchiveMember(file, "geo", path), path);
+    GeoHeader geo = ReadGeo(file, path);
     int columns = static_cast<int>(geo.right - geo.left + 1);
     int rows = static_cast<int>(geo.top - geo.bottom + 1);
     auto map = std::make_unique<CGameMap>(columns, rows, static_cast<int>(geo.left), static_cast<int>(geo.bottom),
@@ -496,10 +535,10 @@ std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
     }
     geo.rows.clear();
 
-    ReadCities(*map, ReadArchiveMember(file, "city", path), path);
-    ReadVillages(*map, ReadArchiveMember(file, "village", path), path);
-    ReadAreas(*map, ReadArchiveMember(file, "cityarea", path), path, true);
-    ReadAreas(*map, ReadArchiveMember(file, "villarea", path), path, false);
+    ReadCities(*map, file, path);
+    ReadVillages(*map, file, path);
+    ReadAreas(*map, file, path, true);
+    ReadAreas(*map, file, path, false);
 
     map->FixTransitions(map->left, map->bottom, map->right, map->top);
     map->areaCountsValid = 0;

@@ -3,10 +3,13 @@
 #include "model/GameMap.h"
 
 bool GridBoundsValid(long long left, long long right, long long bottom, long long top) {
+    // Each coordinate is tested alone first: the readers' numbers go up to
+    // +-2^62, whose differences would not fit.
+    auto fits = [](long long v) { return v >= -32768 && v <= 32767; };
+    if (!fits(left) || !fits(right) || !fits(bottom) || !fits(top)) return false;
     long long columns = right - left + 1;
     long long rows = top - bottom + 1;
-    return columns >= 1 && columns <= kMaxGridSide && rows >= 1 && rows <= kMaxGridSide && left >= -32768 &&
-           right <= 32767 && bottom >= -32768 && top <= 32767;
+    return columns >= 1 && columns <= kMaxGridSide && rows >= 1 && rows <= kMaxGridSide;
 }
 
 int CellCodeOfLetter(char letter) {

@@ -2,11 +2,16 @@
 // applies to sizes read from a file.
 #pragma once
 
+#include "model/MapLimits.h"
+
 // Table sizes a file may ask for (the New Map dialog's ranges).
-constexpr long long kMaxTableCities = 1000;
-constexpr long long kMaxTableVillages = 3000;
+constexpr long long kMaxTableCities = kMaxMapCities;
+constexpr long long kMaxTableVillages = kMaxMapVillages;
 // Largest number of columns or rows a file may give.
-constexpr long long kMaxGridSide = 4096;
+constexpr long long kMaxGridSide = kMaxMapSide;
+// Longest map name in a file: what fits the game's 255-byte line after
+// "GAME=". The writer cuts longer names there.
+constexpr size_t kMaxFileMapName = 250;
 
 // Bounds give 1..kMaxGridSide columns and rows, and every coordinate fits
 // the 16-bit fields of the object and area records.

@@ -24,7 +24,8 @@ bool ParseHeader(const char* line, std::string* name, long long* size) {
 
 }  // namespace
 
-std::string ReadArchiveMember(gzFile file, const char* name, const std::string& path) {
+long long ReadMemberHeader(gzFile file, const char* name, const std::string& path, long long limit,
+                           const std::string& tooLarge) {
     char line[300];
     if (!gzgets(file, line, sizeof line)) {
         ShowMessage(Format("Error reading map %s.\n", path.c_str()));
@@ -41,6 +42,24 @@ std::string ReadArchiveMember(gzFile file, const char* name, const std::string& 
         ShowMessage(Format("Bad header string %s in file %s.\nNeed %s", line, path.c_str(), name));
         throw LoadFailure();
     }
+    if (size > limit) {
+        ShowMessage(tooLarge);
+        throw LoadFailure();
+    }
+    return size;
+}
+
+void ReadMemberBytes(gzFile file, const char* name, const std::string& path, char* buffer, unsigned want) {
+    int got = gzread(file, buffer, want);
+    if (got < static_cast<int>(want)) {
+        ShowMessage(Format("Error read archive member %s in file %s.\nNeed %s", name, path.c_str(), name));
+        throw LoadFailure();
+    }
+}
+
+std::string ReadArchiveMember(gzFile file, const char* name, const std::string& path, long long limit,
+                              const std::string& tooLarge) {
+    long long size = ReadMemberHeader(file, name, path, limit, tooLarge);
     // Read in pieces so that a header claiming more than the stream holds
     // costs no more memory than the data actually there.
     std::string body;
@@ -49,11 +68,7 @@ std::string ReadArchiveMember(gzFile file, const char* name, const std::string& 
         unsigned chunk = want > (1 << 20) ? (1u << 20) : static_cast<unsigned>(want);
         size_t old = body.size();
         body.resize(old + chunk);
-        int got = gzread(file, &body[old], chunk);
-        if (got < static_cast<int>(chunk)) {
-            ShowMessage(Format("Error read archive member %s in file %s.\nNeed %s", name, path.c_str(), name));
-            throw LoadFailure();
-        }
+        ReadMemberBytes(file, name, path, &body[old], chunk);
     }
     return body;
 }

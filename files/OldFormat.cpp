@@ -22,7 +22,12 @@ namespace {
     throw LoadFailure();
 }
 
-[[noreturn]] void FailSilently() { throw LoadFailure(); }
+// For the failures that have no message of their own: the import still
+// says which file it could not read.
+[[noreturn]] void FailReading(const std::string& geoPath) {
+    ShowMessage(Format("Error reading map %s.\n", geoPath.c_str()));
+    throw LoadFailure();
+}
 
 // Reads at most `limit` bytes: records beyond the tables are never read.
 bool ReadWholeFile(const std::string& path, std::string* data, size_t limit = SIZE_MAX) {
@@ -104,17 +109,22 @@ std::string ReadRecords(const std::string& directory, const char* name, size_t r
 
 std::unique_ptr<CGameMap> Import(const std::string& directory) {
     std::string geoData;
-    // No real geo.dta comes near this size; the cap keeps a device or a
-    // runaway file from filling memory.
-    if (!ReadWholeFile(directory + "geo.dta", &geoData, size_t(256) << 20)) Fail("Error open file geo.dta");
+    // The largest geo.dta that a map within the limits needs (its header,
+    // and one character per cell and CR LF per row), and one byte more to
+    // tell a longer file; so a device or a runaway file cannot fill memory.
+    const size_t geoLimit = 8192 + size_t(kMaxGridSide) * (size_t(kMaxGridSide) + 2);
+    if (!ReadWholeFile(directory + "geo.dta", &geoData, geoLimit + 1)) Fail("Error open file geo.dta");
+    if (geoData.size() > geoLimit) Fail("Error: bad file geo.dta");
+    const size_t geoSize = geoData.size();
     TextStream geo(std::move(geoData));
     const char* badGeo = "Error: bad file geo.dta";
 
     std::string line;
     geo.GetLine(&line);
-    if (DropLast(line) != "[CORNERS]") FailSilently();
+    if (DropLast(line) != "[CORNERS]") FailReading(directory + "geo.dta");
     if (!geo.GetLine(&line) || line.compare(0, 5, "GAME=") != 0) Fail(badGeo);
     std::string name = DropLineEnd(line.substr(5));
+    if (name.size() > kMaxFileMapName) Fail(badGeo);
     long long week, left, right, top, bottom;
     if (!geo.ScanKey("WEEK=", &week) || !geo.ScanKey("LEFT=", &left) || !geo.ScanKey("RIGHT=", &right) ||
         !geo.ScanKey("TOP=", &top) || !geo.ScanKey("END=", &bottom))
@@ -123,10 +133,10 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
     long long maxCities = 24, maxVillages = 72;
     geo.GetLine(&line);
     if (DropLast(line) != "[MAP]") {
-        if (!ParseKeyValue(DropLast(line), "CITIES=", &maxCities)) FailSilently();
-        if (!geo.ScanKey("VILLAGES=", &maxVillages)) FailSilently();
+        if (!ParseKeyValue(DropLast(line), "CITIES=", &maxCities)) FailReading(directory + "geo.dta");
+        if (!geo.ScanKey("VILLAGES=", &maxVillages)) FailReading(directory + "geo.dta");
         geo.GetLine(&line);
-        if (DropLast(line) != "[MAP]") FailSilently();
+        if (DropLast(line) != "[MAP]") FailReading(directory + "geo.dta");
     }
     auto badTableSize = [&] {
         return maxCities < 1 || maxCities > kMaxTableCities || maxVillages < 1 || maxVillages > kMaxTableVillages;
@@ -134,6 +144,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
     if (badTableSize() || !GridBoundsValid(left, right, bottom, top)) Fail(badGeo);
     int columns = static_cast<int>(right - left + 1);
     int rows = static_cast<int>(top - bottom + 1);
+    if (geoSize > 8192 + size_t(rows) * (size_t(columns) + 2)) Fail(badGeo);
 
     // The rows are decoded before the grid is allocated, so that memory
     // follows what the file really holds.
@@ -156,7 +167,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
         codes.push_back(std::move(row));
     }
     geo.GetLine(&line);
-    if (DropLineEnd(line) != "[EOF]") FailSilently();
+    if (DropLineEnd(line) != "[EOF]") FailReading(directory + "geo.dta");
     if (geo.GetLine(&line)) {
         ParseKeyValue(DropLast(line), "CITIES=", &maxCities);
         geo.ScanKey("VILLAGES=", &maxVillages);

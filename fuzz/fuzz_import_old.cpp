@@ -19,13 +19,20 @@ const char* const kNames[] = {"geo.dta", "city.dta", "village.dta", "cityarea.dt
 
 // The five files live in a directory of their own under $TMPDIR (the brief
 // run points it at a directory that it removes afterwards).
-std::string TempDir() {
-    static std::string dir = [] {
+const std::string& TempDir() {
+    // Never destroyed, so that the exit handler can still read it.
+    static const std::string& dir = *new std::string([] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-old-XXXXXX";
         const char* made = mkdtemp(pattern.data());
+        // The five files and the saved map go with the directory at exit.
+        if (made) std::atexit([] {
+            for (const char* name : {"geo.dta", "city.dta", "village.dta", "cityarea.dta", "villarea.dta", "out.qv2"})
+                unlink((TempDir() + name).c_str());
+            rmdir(TempDir().c_str());
+        });
         return std::string(made ? made : "/tmp") + "/";
-    }();
+    }());
     return dir;
 }
 }  // namespace

@@ -11,14 +11,19 @@
 #include "model/GameMap.h"
 
 namespace {
-std::string TempPath() {
-    static std::string path = [] {
-        char name[] = "/tmp/qvn2-fuzz-map-XXXXXX";
-        int fd = mkstemp(name);
+// One scratch file per process under $TMPDIR (the brief run points it at a
+// directory that it removes afterwards); removed again at exit.
+const std::string& TempPath() {
+    // Never destroyed, so that the exit handler can still read it.
+    static const std::string* path = [] {
+        const char* base = std::getenv("TMPDIR");
+        auto* name = new std::string(std::string(base && *base ? base : "/tmp") + "/qvn2-fuzz-map-XXXXXX");
+        int fd = mkstemp(name->data());
         if (fd >= 0) close(fd);
-        return std::string(name);
+        std::atexit([] { unlink(TempPath().c_str()); });
+        return name;
     }();
-    return path;
+    return *path;
 }
 }  // namespace
 

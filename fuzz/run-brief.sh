@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (build-fuzz/) and runs each one briefly
-# over its seed corpus. Fails only when a target finds a crash.
+# over its seed corpus (the two readers and the command paths). Fails only when a target finds a crash.
 # FUZZ_SECONDS sets the time per target (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQVN2_FUZZ=ON -DQVN2_GUI=OFF -DQVN2_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target fuzz_load_map fuzz_import_old -j 4
+cmake --build build-fuzz --target fuzz_load_map fuzz_import_old fuzz_commands -j 4
 mkdir -p fuzz/out
 # The targets' scratch files go here and leave with it.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for target in fuzz_load_map fuzz_import_old; do
+for target in fuzz_load_map fuzz_import_old fuzz_commands; do
   corpus=fuzz/corpus/${target#fuzz_}
   work=fuzz/out/$target
   mkdir -p "$work/corpus" "$work/crashes"

@@ -3,6 +3,7 @@
 
 #include "model/GameMap.h"
 #include "model/GameMapInternal.h"
+#include "model/MapLimits.h"
 
 namespace {
 constexpr int64_t kMaxSize = 32767;
@@ -10,16 +11,13 @@ constexpr int64_t kMaxSize = 32767;
 
 int CGameMap::Resize(int newMaxCities, int newMaxVillages, int addLeft, int addRight, int addTop,
                      int addBottom) {
-    // Object records hold 16-bit numbers and positions: sizes beyond them
-    // are refused, as are sizes without any cell.
+    // Only sizes that the map file can hold back: a resized map must open
+    // again after its save.
     for (int add : {addLeft, addRight, addTop, addBottom})
         if (add < -kMaxSize || add > kMaxSize) return 0;
     const int64_t wide = int64_t{columns} + addLeft + addRight;
     const int64_t high = int64_t{rows} + addTop + addBottom;
-    if (wide < 1 || high < 1 || wide > kMaxSize || high > kMaxSize) return 0;
-    if (newMaxCities < 0 || newMaxVillages < 0 || newMaxCities > kMaxSize ||
-        newMaxVillages > kMaxSize)
-        return 0;
+    if (!MapSizeFits(wide, high, newMaxCities, newMaxVillages)) return 0;
     const int newColumns = static_cast<int>(wide), newRows = static_cast<int>(high);
     const int newLeft = left - addLeft, newRight = right + addRight;
     const int newTop = top + addTop, newBottom = bottom - addBottom;

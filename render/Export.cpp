@@ -1,6 +1,7 @@
 #include "render/Export.h"
 
 #include "model/GameMap.h"
+#include "files/SafeFile.h"
 #include "model/Messages.h"
 #include "render/MapPainter.h"
 #include "render/MiniMap.h"
@@ -111,6 +112,7 @@ CExportJob::CExportJob(const RenderDocument& source, const ExportOptions& opts) 
     doc.tileSet = &tileSet;
     doc.politicalView = source.politicalView;
     doc.showLines = source.showLines;
+    mapPath = source.mapPath;
 }
 
 CExportJob::~CExportJob() = default;
@@ -128,6 +130,11 @@ ExportResult CExportJob::Run(ExportControl* control) {
     };
     if (!map) {
         result.messages.push_back("There was errors in export map.");
+        return result;
+    }
+    // Checked before drawing: a picture over the map itself would destroy it.
+    if (!mapPath.empty() && SameExistingFile(options.fileName, mapPath)) {
+        result.messages.push_back("Can't write the picture over its own map file " + options.fileName + ".");
         return result;
     }
     int width = 0, height = 0;

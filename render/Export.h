@@ -84,6 +84,7 @@ private:
     CTileSet tileSet;
     RenderDocument doc;
     ExportOptions options;
+    std::string mapPath;  // the file the map came from
 };
 
 // The one process-wide "export running" flag.

@@ -1,8 +1,11 @@
 #include "render/PngWriter.h"
 
+#include "files/SafeFile.h"
 #include "model/Messages.h"
 
 #include <png.h>
+
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -62,8 +65,16 @@ int WritePng(const std::string& path, const unsigned char* pixels, int width, in
              std::vector<std::string>* messages, const PngRowProgress& progress) {
     if (path.empty() || !pixels || width <= 0 || height <= 0) return 0;
     PngState s;
-    s.file = std::fopen(path.c_str(), "wb");
-    if (!s.file) return 0;
+    // Written as the map files are: the old picture stays until the new one
+    // is complete, and a failed export leaves no partial file.
+    CSafeFile out;
+    if (out.Open(path) != CSafeFile::kOpened) return 0;
+    int fd = dup(out.Descriptor());
+    s.file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!s.file) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) {
@@ -81,6 +92,7 @@ int WritePng(const std::string& path, const unsigned char* pixels, int width, in
     // A picture that never reached the disk is a failed export too.
     if (std::fflush(s.file) != 0) ok = 0;
     if (std::fclose(s.file) != 0) ok = 0;
+    if (ok && !out.Commit()) ok = 0;
     if (!ok) Report(messages, path);
     return ok;
 }

@@ -3,6 +3,8 @@
 // for each paint; the picture export keeps its own copy.
 #pragma once
 
+#include <string>
+
 class CGameMap;
 class CTileSet;
 
@@ -12,4 +14,5 @@ struct RenderDocument {
     const CTileSet* tileSet = nullptr;
     int politicalView = 0;  // mini-map colours land by owning city
     int showLines = 0;      // mini-map draws the city-village lines
+    std::string mapPath;    // the map's own file, if any: an export never writes over it
 };

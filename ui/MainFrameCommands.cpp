@@ -15,6 +15,7 @@
 #include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
 #include "ui/ComputeWorker.h"
+#include "model/MapLimits.h"
 #include "ui/LeftView.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -317,18 +318,12 @@ void CMainFrame::OnProperties() {
     const int right = dialog.AddRight();
     const int top = dialog.AddTop();
     const int bottom = dialog.AddBottom();
-    if (villages != cities * map->villPerCity) {
-        MessageBox(QStringLiteral("Number of cities * VillPerCity != number of villages"));
-        return;
-    }
-    const long long width = static_cast<long long>(map->columns) + left + right - 2;
-    const long long height = static_cast<long long>(map->rows) + top + bottom - 2;
-    const long long need =
-        static_cast<long long>(map->areaPerCity + map->villPerCity * map->areaPerVill) * cities;
-    // Two negative sides would multiply to a large area: a map needs at least
-    // one playable column and row.
-    if (width < 1 || height < 1 || width * height < need) {
-        MessageBox(QStringLiteral("Map is too small for given number of cities and villages"));
+    const std::string refusal =
+        CheckMapShape(static_cast<long long>(map->columns) + left + right,
+                      static_cast<long long>(map->rows) + top + bottom, cities, villages,
+                      map->villPerCity, map->areaPerCity, map->areaPerVill);
+    if (!refusal.empty()) {
+        MessageBox(QString::fromStdString(refusal));
         return;
     }
     const std::string name = dialog.Name().toStdString();

@@ -166,7 +166,13 @@ void CMapEditorApp::OnFileExport() {
     if (!document || document->IsBusy() || !document->GetMap())
         return;
     CQVN2EditDoc* doc = document.get();
-    CExportDlg dialog([doc] { return DescribeDocument(doc); }, mainFrame.get());
+    CExportDlg dialog(
+        [doc] {
+            RenderDocument described = DescribeDocument(doc);
+            described.mapPath = doc->GetPathName().toLocal8Bit().toStdString();
+            return described;
+        },
+        mainFrame.get());
     dialog.DoModal();
 }
 

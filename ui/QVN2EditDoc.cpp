@@ -4,11 +4,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
 #include "model/MapHistory.h"
+#include "model/MapLimits.h"
 #include "render/TileSet.h"
 #include "generate/CompleteMap.h"
 #include "generate/LandGenerator.h"
@@ -250,7 +252,15 @@ int CQVN2EditDoc::OnSaveDocument(const QString& path) {
     // would hold half a step.
     if (!map || stepDepth > 0)
         return 0;
-    const int valid = map->CheckValidity(nullptr);
+    // Running out of memory in the check or the writer keeps the document
+    // as it is; the old file stays too.
+    int valid = 0;
+    try {
+        valid = map->CheckValidity(nullptr);
+    } catch (const std::bad_alloc&) {
+        MessageBox(QStringLiteral("Not enough memory to save map %1.").arg(path));
+        return 0;
+    }
     if (!valid &&
         Question(QStringLiteral("Map is invalid. \nDo you wish to save invalid map ?"), QString(),
                  MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes)

@@ -220,6 +220,23 @@ TEST(Cli, ResizeRunsThePropertiesChecks) {
     EXPECT_EQ(DumpLines(d.out, "params "), "params 30 90 3 21 10\n");
 }
 
+TEST(Cli, ResizeStopsAtTheLargestMapAFileHolds) {
+    ScratchDir dir;
+    std::string in = dir.File("in.qv2"), out = dir.File("out.qv2");
+    CGameMap wide(4090, 3, -2045, -1, 24, 72, 3, 21, 10);
+    wide.name = "Wide";
+    wide.hasName = true;
+    ASSERT_EQ(wide.SaveToFile(in, 1), 1);
+    // Resizes in a row, as they once grew a map past what could be opened.
+    CliResult r = Cli({"edit", in, out, "resize:24,72,1,2,0,0", "resize:24,72,1,2,0,0", "resize:24,72,1,0,0,0",
+                       "resize:24,72,0,0,0,1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Map can't have more than 4096 columns or rows\n");
+    CliResult d = Cli({"dump", out});
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(DumpLines(d.out, "bounds "), "bounds -2048 2047 -2 1\n");
+}
+
 TEST(Cli, SavedInvalidMapIsCompacted) {
     ScratchDir dir;
     std::string in = dir.File("in.qv2"), out = dir.File("out.qv2");
@@ -417,6 +434,12 @@ TEST(Cli, ExportWritesThePicture) {
     r = Cli({"export", in, dir.File("no/such.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "There was errors in export map.\n");
+    // Never over the map it was made from.
+    const std::string before = ReadGz(in);
+    r = Cli({"export", in, in, "--mini"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Can't write the picture over its own map file " + in + ".\n");
+    EXPECT_EQ(ReadGz(in), before);
 }
 #endif
 

@@ -67,9 +67,16 @@ struct FileParts {
     std::string village = "1$1$9$Vill$2$1\n";
     std::string cityarea = "1$1$3\n1$1$2\n2$4$1\n";
     std::string villarea = "1$2$1\n1$2$3\n";
+    // A header may claim another size than its body has.
+    std::string claimed;
+    long long claimedSize = 0;
     std::string Text() const {
-        return format + Member("geo", geoHead + rows + geoTail) + Member("city", city) + Member("village", village) +
-               Member("cityarea", cityarea) + Member("villarea", villarea);
+        auto member = [&](const char* name, const std::string& body) {
+            return claimed == name ? ":" + claimed + ":" + std::to_string(claimedSize) + ":\n" + body
+                                   : Member(name, body);
+        };
+        return format + member("geo", geoHead + rows + geoTail) + member("city", city) +
+               member("village", village) + member("cityarea", cityarea) + member("villarea", villarea);
     }
 };
 
@@ -270,7 +277,8 @@ TEST(MapFile, WideMapsReadBack) {
     auto back = LoadFromFile(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->columns, 600);
-    EXPECT_EQ(back->name, map.name);
+    // The name is cut where the game's line ends.
+    EXPECT_EQ(back->name, map.name.substr(0, 250));
     EXPECT_EQ(back->CellAt(297, 0).code, kMountainSingle);
     EXPECT_EQ(back->CellAt(298, 0).code, kLand);
 }
@@ -379,8 +387,11 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
     struct Case {
         const char* what;
         void (*damage)(FileParts&);
-        const char* message;  // null: fails without a message
+        const char* message;
     };
+    const char* reading = "Error reading map %s.\n";
+    // Claimed sizes just beyond what a map of these bounds (6 x 5) and
+    // tables (2 cities, 6 villages) can need; the bodies stay small.
     const char* badGeo = "Error: bad sub-file \"geo\" in %s";
     const char* invalidGeo = "Error: invalid value in sub-file \"geo\" in %s";
     const char* badCity = "Bad unit number in sub-file \"city\" in %s\n";
@@ -413,6 +424,12 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
              p.geoHead.replace(p.geoHead.find("RIGHT=5"), 7, "RIGHT=40005");
          },
          badGeo},
+        {"bounds at the numbers' limits",
+         [](FileParts& p) {
+             p.geoHead.replace(p.geoHead.find("LEFT=0"), 6, "LEFT=-99999999999999999999");
+             p.geoHead.replace(p.geoHead.find("RIGHT=5"), 7, "RIGHT=99999999999999999999");
+         },
+         badGeo},
         {"unknown cell", [](FileParts& p) { p.rows[8] = 'X'; }, invalidGeo},
         {"short row", [](FileParts& p) { p.rows.replace(7, 6, "nGGFG"); }, invalidGeo},
         {"missing rows", [](FileParts& p) { p.rows = "nnnnnn\n"; }, invalidGeo},
@@ -422,14 +439,30 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
          "Error: invalid combination in sub-file \"geo\" in %s"},
         {"pass in the top row", [](FileParts& p) { p.rows.replace(0, 6, "nPnnnn"); },
          "Error: invalid combination in sub-file \"geo\" in %s"},
-        {"no end key", [](FileParts& p) { p.geoTail = "[END]\n"; }, nullptr},
+        {"no end key", [](FileParts& p) { p.geoTail = "[END]\n"; }, reading},
         {"city number 0", [](FileParts& p) { p.city = "0$0$X$1$1$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0\n"; }, badCity},
         {"city number above the table",
          [](FileParts& p) { p.city += "3$0$X$1$1$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0\n"; }, badCity},
         {"city number above the lines",
          [](FileParts& p) { p.city = "2$0$X$1$1$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0\n"; }, badCity},
         {"city number twice", [](FileParts& p) { p.city.replace(0, 1, "1"); }, badCity},
-        {"city without fields", [](FileParts& p) { p.city = "1$0\n"; }, nullptr},
+        {"city without fields", [](FileParts& p) { p.city = "1$0\n"; }, reading},
+        {"village without fields", [](FileParts& p) { p.village = "1$1$9\n"; }, reading},
+        {"NUL cuts a row", [](FileParts& p) { p.rows[9] = '\0'; }, invalidGeo},
+        {"NUL before the end key", [](FileParts& p) { p.geoTail[2] = '\0'; }, reading},
+        {"NUL leaves the city lines short",
+         [](FileParts& p) { p.city.insert(p.city.find('\n') + 1, 1, '\0'); }, badCity},
+        {"NUL cuts a city area line", [](FileParts& p) { p.cityarea.insert(3, 1, '\0'); }, invalidCityArea},
+        {"geo larger than any map", [](FileParts& p) { p.claimed = "geo"; p.claimedSize = 40000000; }, badGeo},
+        {"geo larger than its bounds need", [](FileParts& p) { p.geoTail += std::string(8192, 'x'); }, badGeo},
+        {"city member larger than its table needs", [](FileParts& p) { p.claimed = "city"; p.claimedSize = 1025; },
+         invalidCity},
+        {"village member larger than its table needs",
+         [](FileParts& p) { p.claimed = "village"; p.claimedSize = 6 * 512 + 1; }, invalidVillage},
+        {"city areas beyond one per cell", [](FileParts& p) { p.claimed = "cityarea"; p.claimedSize = 30 * 21 + 1; },
+         invalidCityArea},
+        {"village areas of 2 GB", [](FileParts& p) { p.claimed = "villarea"; p.claimedSize = 1LL << 31; },
+         invalidVillArea},
         {"city short of numbers", [](FileParts& p) { p.city = "1$0$X$1$1$0$0\n"; }, invalidCity},
         {"city name with $", [](FileParts& p) { p.city = "1$0$X$Y$1$1$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0\n"; },
          invalidCity},
@@ -457,10 +490,24 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
         WriteGz(path, parts.Text());
         CollectMessages messages;
         EXPECT_FALSE(LoadFromFile(path));
-        std::vector<std::string> expected;
-        if (c.message) expected.push_back(WithPath(c.message, path));
-        EXPECT_EQ(messages.texts, expected);
+        EXPECT_EQ(messages.texts, std::vector<std::string>{WithPath(c.message, path)});
     }
+}
+
+TEST(MapFileReader, TextEndsAtItsFirstNul) {
+    FileParts parts;
+    parts.geoTail += std::string(1, '\0') + "junk\n";
+    parts.village += std::string(1, '\0') + "7$1$0$V$2$1\n";
+    parts.villarea = "1$2$1" + std::string(1, '\0') + "garbage\n1$2$3\n";
+    ScratchDir dir;
+    WriteGz(dir.File("nul.qv2"), parts.Text());
+    CollectMessages messages;
+    auto map = LoadFromFile(dir.File("nul.qv2"));
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(map->villageCount, 1);
+    EXPECT_EQ(map->CellAt(2, 1).village, 1);
+    EXPECT_EQ(map->CellAt(2, 3).village, 0);  // after the NUL
 }
 
 TEST(MapFileReader, FramingAndOpeningFailures) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "files/FilesTestUtil.h"
 #include "files/MemberArchive.h"
 
@@ -16,7 +18,8 @@ ReadResult ReadAll(const std::string& path, const std::vector<const char*>& name
     ReadResult result;
     gzFile f = gzopen(path.c_str(), "rb");
     try {
-        for (const char* name : names) result.bodies.push_back(ReadArchiveMember(f, name, path));
+        for (const char* name : names)
+            result.bodies.push_back(ReadArchiveMember(f, name, path, LLONG_MAX, "too large"));
     } catch (const LoadFailure&) {
         result.ok = false;
     }
@@ -98,4 +101,49 @@ TEST(MemberArchive, OverlongHeaderIsCutAt299Bytes) {
     ReadResult r = ReadAll(dir.File("h"), {"geo"});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.bodies, std::vector<std::string>{"tail"});
+}
+
+TEST(MemberArchive, LinesComeWholeAcrossPiecesAndEndAtTheFirstNul) {
+    ScratchDir dir;
+    std::string path = dir.File("lines.qv2");
+    // Lines of growing length, so that some cross every 1 MiB piece, then a
+    // NUL in the third piece and text after it.
+    std::vector<std::string> lines;
+    std::string body;
+    for (int i = 0; body.size() < (5u << 19); ++i) {
+        lines.push_back(std::string(static_cast<size_t>(i % 997), 'a' + i % 26) + std::to_string(i));
+        body += lines.back() + "\n";
+    }
+    const size_t kept = lines.size();
+    body += "cut here";
+    body += '\0';
+    body += "after the NUL\nmore\n";
+    gzFile f = gzopen(path.c_str(), "wb");
+    ASSERT_EQ(WriteArchiveMember(f, "cityarea", body.data(), static_cast<int>(body.size())), 1);
+    ASSERT_EQ(WriteArchiveMember(f, "villarea", "x\ny", 3), 1);
+    gzclose(f);
+
+    CollectMessages messages;
+    f = gzopen(path.c_str(), "rb");
+    std::vector<std::string> got, next;
+    ReadArchiveMemberLines(f, "cityarea", path, LLONG_MAX, "", [&](std::string_view line) { got.emplace_back(line); });
+    ReadArchiveMemberLines(f, "villarea", path, LLONG_MAX, "", [&](std::string_view line) { next.emplace_back(line); });
+    gzclose(f);
+    lines.push_back("cut here");
+    ASSERT_EQ(got.size(), kept + 1);
+    EXPECT_TRUE(got == lines);
+    EXPECT_EQ(next, (std::vector<std::string>{"x", "y"}));  // the stream stayed in step
+    EXPECT_TRUE(messages.texts.empty());
+
+    // Beyond its limit a member is refused before its body is read.
+    f = gzopen(path.c_str(), "rb");
+    bool failed = false;
+    try {
+        ReadArchiveMemberLines(f, "cityarea", path, 1000, "too large", [](std::string_view) { FAIL(); });
+    } catch (const LoadFailure&) {
+        failed = true;
+    }
+    gzclose(f);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"too large"});
 }

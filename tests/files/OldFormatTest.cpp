@@ -172,17 +172,19 @@ TEST(OldFormat, DamageGivesItsMessageAndNoMap) {
     struct Case {
         const char* what;
         void (*damage)(OldFiles&);
-        const char* message;  // null: fails without a message
+        const char* message;  // "%s": the path of geo.dta
     };
     const char* badGeo = "Error: bad file geo.dta";
+    const char* reading = "Error reading map %s.\n";
     const std::vector<Case> cases = {
-        {"corners", [](OldFiles& f) { f.geo.replace(1, 1, "K"); }, nullptr},
+        {"corners", [](OldFiles& f) { f.geo.replace(1, 1, "K"); }, reading},
+        {"empty", [](OldFiles& f) { f.geo.clear(); }, reading},
         {"game key", [](OldFiles& f) { f.geo.replace(f.geo.find("GAME"), 4, "NAME"); }, badGeo},
         {"only the corners", [](OldFiles& f) { f.geo = "[CORNERS]\n"; }, badGeo},
         {"week", [](OldFiles& f) { f.geo.replace(f.geo.find("WEEK=12"), 7, "WEEK=x"); }, badGeo},
         {"end", [](OldFiles& f) { f.geo.replace(f.geo.find("END="), 4, "BOT="); }, badGeo},
         {"cities without villages",
-         [](OldFiles& f) { f.geo.replace(f.geo.find("[MAP]"), 5, "CITIES=3\r\n[MAP]"); }, nullptr},
+         [](OldFiles& f) { f.geo.replace(f.geo.find("[MAP]"), 5, "CITIES=3\r\n[MAP]"); }, reading},
         {"no cities", [](OldFiles& f) { f.geo.replace(f.geo.find("[MAP]"), 5, "CITIES=0\r\nVILLAGES=3\r\n[MAP]"); },
          badGeo},
         {"too many villages", [](OldFiles& f) { f.geo += "CITIES=24\r\nVILLAGES=3001\r\n"; }, badGeo},
@@ -192,7 +194,7 @@ TEST(OldFormat, DamageGivesItsMessageAndNoMap) {
          "Invalid value in saved game"},
         {"short row", [](OldFiles& f) { f.geo.replace(f.geo.find("nGGGGn"), 6, "nGGGG"); },
          "Invalid value in saved game"},
-        {"no end key", [](OldFiles& f) { f.geo.replace(f.geo.find("[EOF]"), 5, "[END]"); }, nullptr},
+        {"no end key", [](OldFiles& f) { f.geo.replace(f.geo.find("[EOF]"), 5, "[END]"); }, reading},
         {"city number 0", [](OldFiles& f) { f.city = CityRecordBytes(0, 1, 1, "X"); }, "Error in file city.dta"},
         {"city number 25", [](OldFiles& f) { f.city = CityRecordBytes(25, 1, 1, "X"); }, "Error in file city.dta"},
         {"city twice", [](OldFiles& f) { f.city = CityRecordBytes(1, 1, 1, "X") + CityRecordBytes(1, 2, 1, "Y"); },
@@ -222,9 +224,9 @@ TEST(OldFormat, DamageGivesItsMessageAndNoMap) {
         files.WriteTo(dir);
         CollectMessages messages;
         EXPECT_FALSE(ImportOldFormat(dir.Path() + "/"));
-        std::vector<std::string> expected;
-        if (c.message) expected.push_back(c.message);
-        EXPECT_EQ(messages.texts, expected);
+        std::string expected = c.message;
+        if (expected.find("%s") != std::string::npos) expected.replace(expected.find("%s"), 2, dir.Path() + "/geo.dta");
+        EXPECT_EQ(messages.texts, std::vector<std::string>{expected});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -270,6 +271,37 @@ TEST_F(ExportFixture, FailuresLeaveNoPicture) {
     EXPECT_FALSE(fs::exists(File("x.png")));
     // Without a map there is nothing to export.
     EXPECT_EQ(ExportMapPicture(RenderDocument{nullptr, &tiles, 0, 0}, ExportOptions{File("x.png"), 0, 6, 1}), 0);
+}
+
+TEST_F(ExportFixture, NeverWritesOverItsOwnMapAndKeepsTheOldPicture) {
+    const std::string mapFile = File("map.qv2");
+    ASSERT_EQ(map.SaveToFile(mapFile, 1), 1);
+    std::ifstream in(mapFile, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::create_symlink("map.qv2", dir / "link.png");
+    RenderDocument doc = Doc();
+    doc.mapPath = mapFile;
+    for (const std::string& target : {mapFile, File("link.png")}) {
+        SCOPED_TRACE(target);
+        sink.texts.clear();
+        EXPECT_EQ(ExportMapPicture(doc, ExportOptions{target, 1, 2, 0}), 0);
+        EXPECT_EQ(sink.texts,
+                  std::vector<std::string>{"Can't write the picture over its own map file " + target + "."});
+        std::ifstream again(mapFile, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
+    }
+    // Any other file is replaced whole, and only once the picture is complete.
+    sink.texts.clear();
+    EXPECT_EQ(ExportMapPicture(doc, ExportOptions{File("map.png"), 1, 2, 0}), 1);
+    const auto size = fs::file_size(File("map.png"));
+    fs::permissions(File("map.png"), fs::perms::owner_read);
+    EXPECT_EQ(ExportMapPicture(doc, ExportOptions{File("map.png"), 0, 6, 1}), 0);
+    EXPECT_EQ(fs::file_size(File("map.png")), size);
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"Complete export map.", "There was errors in export map."}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.png", "map.png", "map.qv2"}));
 }
 
 // On a worker thread: one export at a time, the flag cleared at the end, the

@@ -4,10 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "model/MapLimits.h"
 #include "ui/dialogs/NameField.h"
 
 namespace {
-constexpr int kMaxOldSize = 4096;
+constexpr int kMaxOldSize = kMaxMapSide;
 }
 
 CChangeMapDlg::CChangeMapDlg(QWidget* parent)

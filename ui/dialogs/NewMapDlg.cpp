@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "model/MapLimits.h"
 #include "ui/dialogs/NameField.h"
 #include "ui/framework/Prompter.h"
 
@@ -66,13 +67,9 @@ void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 QString CNewMapDlg::CheckNumbers() const {
-    if (villages_ != cities_ * villPerCity_)
-        return QStringLiteral("Number of cities * VillPerCity != number of villages");
-    const long long need = static_cast<long long>(cities_) *
-                           (areaPerCity_ + static_cast<long long>(villPerCity_) * areaPerVill_);
-    if (need > static_cast<long long>(sizeX_ - 2) * (sizeY_ - 2))
-        return QStringLiteral("Map is too small for given number of cities and villages");
-    return QString();
+    // The same rule as qvn2map's new and the Properties command.
+    return QString::fromStdString(
+        CheckMapShape(sizeX_, sizeY_, cities_, villages_, villPerCity_, areaPerCity_, areaPerVill_));
 }
 
 void CNewMapDlg::OnOK() {

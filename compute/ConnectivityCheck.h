@@ -1,0 +1,50 @@
+// The land connectivity that the validity check reads (Rules 0, 0.2 and
+// 0.3): which objects share a land component and which owned cells are cut
+// off from their city. It answers as CAreaCalculator's CheckConnected,
+// MarkConnectedCells and IsDetachedCell do on a fresh calculator, but keeps
+// three bytes per cell instead of the calculator's nodes with their
+// candidate lists (over 200 bytes per cell), which the check never reads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CGameMap;
+
+class CConnectivityCheck {
+public:
+    explicit CConnectivityCheck(const CGameMap& map);
+
+    // 1 when every city and village stands in one land component.
+    int CheckConnected();
+    // Marks the cells that each city reaches inside its own area, and every
+    // passable cell outside the main component. After CheckConnected.
+    void MarkConnectedCells();
+    // A passable, owned cell that MarkConnectedCells left unmarked.
+    int IsDetachedCell(int column, int row) const;
+
+private:
+    enum : uint8_t { kOwned = 1, kMain = 2, kMark = 4, kVisited = 8 };
+    struct Position {
+        int32_t column = 0, row = 0;
+        bool absent = true;
+    };
+
+    bool InGrid(int column, int row) const { return column >= 0 && column < columns_ && row >= 0 && row < rows_; }
+    int32_t Index(int column, int row) const { return column * rows_ + row; }
+    bool Passable(int column, int row) const { return city_[Index(column, row)] != -1; }
+    // The labelling scan; `merge` on the first run, which also records the
+    // objects' labels, off on the second, which only reads the classes.
+    void Scan(bool merge);
+    void FloodFrom(int column, int row, int city);
+
+    const CGameMap& map_;
+    int32_t columns_ = 0, rows_ = 0;
+    std::vector<int16_t> city_;   // -1: not passable; else the owner city, 0 for none
+    std::vector<uint8_t> flags_;  // the bits above
+    std::vector<Position> cities_, villages_;  // [0] unused
+    std::vector<int32_t> parent_;  // label classes, by their smallest label
+    std::vector<int32_t> objectLabel_;  // cities then villages; 0: none
+    int32_t mainRoot_ = -1;        // class of the main component; -1: none
+    std::vector<int32_t> queue_;
+};
