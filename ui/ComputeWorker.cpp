@@ -1,5 +1,7 @@
 #include "ui/ComputeWorker.h"
 
+#include <new>
+
 #include "compute/AreaCalculator.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/VillageAreasCommand.h"
@@ -102,6 +104,12 @@ void CComputeJob::Run() {
             if (!result && text) error = text;
         }
     } catch (const CancelledRun&) {
+    } catch (const std::bad_alloc&) {
+        // An exception must not leave the worker's thread: the run ends with
+        // a message, and the document's map was never touched.
+        result = 0;
+        outOfMemory = true;
+        error = kOutOfMemoryMessage;
     }
     if (cancelled) {
         result = 0;

@@ -15,6 +15,9 @@
 
 class CGameMap;
 
+// The message of a computation that ran out of memory.
+constexpr const char* kOutOfMemoryMessage = "Not enough memory to finish the computation. The map is unchanged.";
+
 enum class ComputeKind { CityAreas, PlaceVillages, VillageAreas, CompleteMap };
 
 // The worker's own copy of a map.
@@ -37,6 +40,8 @@ public:
 
     // Valid once finished() came.
     bool Cancelled() const { return cancelled; }
+    // The run ran out of memory: what it wrote into its copy is no result.
+    bool OutOfMemory() const { return outOfMemory; }
     int Result() const { return result; }
     const char* Error() const { return error.c_str(); }
     // The complete map: the step that failed and the check's report.
@@ -72,6 +77,7 @@ private:
     std::chrono::steady_clock::time_point lastReport;
     unsigned calls = 0;
     bool cancelled = false;
+    bool outOfMemory = false;
     int result = 0;
     // A copy: the computation's own text may live in its calculator.
     std::string error;

@@ -255,7 +255,7 @@ void CMainFrame::RunComputation(int id) {
         // The computation may have written part of its result: what is shown
         // must be what the map holds, as when it ran on the map itself.
         std::unique_ptr<CGameMap> partial = job.TakeMap();
-        if (partial && MapFingerprint(*partial) != before) {
+        if (partial && !job.OutOfMemory() && MapFingerprint(*partial) != before) {
             document->ApplyComputedMap(std::move(partial));
             document->CommitStep(stepName);
         }

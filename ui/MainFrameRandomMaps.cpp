@@ -112,7 +112,7 @@ int CMainFrame::MakeCompleteMap(CGameMap& map) {
     }
     // What the steps made, all or up to the failing one, is the new map.
     std::unique_ptr<CGameMap> made = job.TakeMap();
-    if (made) map = std::move(*made);
+    if (made && !job.OutOfMemory()) map = std::move(*made);
     if (job.Result())
         return 1;
     if (job.FailedStep() == kCompleteCheck) {
