@@ -35,6 +35,7 @@ constexpr size_t kIslandArcsPerRound = 16;
 constexpr int kRepairRounds = 12;
 constexpr int kPushesPerCity = 4;
 constexpr int kRepairAttempts = 6;
+constexpr int kIdleSearches = 24;
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
 
 struct Near {
@@ -731,6 +732,8 @@ int Balancer::Balance() {
     for (int c = 1; c <= cities; ++c) imbalance += std::abs(count[c] - quota);
     const int64_t chains = 4 * imbalance + 50;
     int guard = 0;
+    int64_t leastOpen = std::numeric_limits<int64_t>::max();
+    int idle = 0;
     for (;;) {
         int deficits = 0, surpluses = 0, freeCells = 0;
         for (int c = 1; c <= cities; ++c) {
@@ -740,6 +743,17 @@ int Balancer::Balance() {
         }
         if (!deficits && !surpluses) return 1;
         if (++guard > chains) return 0;
+        // Chains that keep breaking off move cells about without settling
+        // any city: give up once many searches in a row gained nothing.
+        int64_t open = 0;
+        for (int c = 1; c <= cities; ++c)
+            if (!frozen[c]) open += std::abs(count[c] - quota);
+        if (open < leastOpen) {
+            leastOpen = open;
+            idle = 0;
+        } else if (++idle > kIdleSearches) {
+            return 0;
+        }
         for (int32_t land = 0; land < lands; ++land) freeCells += onMain[land] && owner[land] == 0;
 
         // Best transfer for every pair of touching areas.
@@ -962,7 +976,8 @@ void Balancer::Repair() {
     int bestDetached = -1;
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
         // Each attempt starts from the assignment, with the cities that an
-        // earlier one could not reach frozen.
+        // earlier one could not reach frozen; attempts go on while they gain.
+        const int bestBefore = attempt == 0 ? std::numeric_limits<int>::max() : bestDetached;
         owner = assigned;
         count.assign(cities + 1, 0);
         pushes.assign(cities + 1, 0);
@@ -987,7 +1002,7 @@ void Balancer::Repair() {
             }
             if (balanced != 1 || detached == 0) break;
         }
-        if (stuck.empty() || bestDetached == 0) break;
+        if (stuck.empty() || bestDetached == 0 || bestDetached >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
     if (bestDetached > 0) {
