@@ -876,7 +876,8 @@ int Balancer::Balance() {
             for (int v = t; v >= 0; v = pred[v])
                 if (v > 0) used[v] = 1;
             std::reverse(chain.begin(), chain.end());
-            for (auto [land, to] : chain) {
+            for (const auto& step : chain) {
+                const int land = step.first, to = step.second;
                 const int from = owner[land];
                 // Re-check against what the earlier transfers did.
                 if (from > 0 && !Removable(land)) break;
