@@ -445,12 +445,20 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
             SetError(error, kInvalidArea);
             return 0;
         }
-        candidates.clear();
-        for (int32_t index : cityCells[i]) {
-            const int column = index / calc.rows, row = index % calc.rows;
-            if (calc.nodes[index].component == calc.mainComponent && calc.nodes[index].mark &&
-                (std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1))
-                candidates.push_back(index);
+        // A city whose connected land holds fewer than three cells away from
+        // it (the rest of its area cut off behind a neck) may have its
+        // villages next to it instead; everywhere else the rule stays.
+        for (bool nextToCity : {false, true}) {
+            candidates.clear();
+            for (int32_t index : cityCells[i]) {
+                const int column = index / calc.rows, row = index % calc.rows;
+                const bool apart = std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1;
+                const bool own = column == city.column && row == city.row;
+                if (calc.nodes[index].component == calc.mainComponent && calc.nodes[index].mark &&
+                    (apart || (nextToCity && !own)))
+                    candidates.push_back(index);
+            }
+            if (candidates.size() >= 3) break;
         }
         const int j = static_cast<int>(candidates.size());
         if (j < 3) {

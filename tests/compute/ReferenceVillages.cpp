@@ -61,14 +61,23 @@ int PlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback pr
     for (int i = 1; i <= calc.cityCount; ++i) {
         const ObjectState& city = calc.cityStates[i];
         std::vector<Cell> front, back;
-        for (int column = 0; column < calc.columns; ++column) {
-            for (int row = 0; row < calc.rows; ++row) {
-                const AreaNode& node = calc.Node(column, row);
-                if (node.city != i) continue;
-                const bool candidate = node.component == calc.mainComponent && node.mark &&
-                                       (std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1);
-                (candidate ? front : back).push_back({column, row});
+        // With fewer than three candidates away from the city, the cells next
+        // to it count too.
+        for (bool nextToCity : {false, true}) {
+            front.clear();
+            back.clear();
+            for (int column = 0; column < calc.columns; ++column) {
+                for (int row = 0; row < calc.rows; ++row) {
+                    const AreaNode& node = calc.Node(column, row);
+                    if (node.city != i) continue;
+                    const bool apart = std::abs(column - city.column) > 1 || std::abs(row - city.row) > 1;
+                    const bool own = column == city.column && row == city.row;
+                    const bool candidate =
+                        node.component == calc.mainComponent && node.mark && (apart || (nextToCity && !own));
+                    (candidate ? front : back).push_back({column, row});
+                }
             }
+            if (front.size() >= 3) break;
         }
         if (static_cast<int>(front.size() + back.size()) != n) {
             *error = "Invalid city area";
