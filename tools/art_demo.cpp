@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
     int ok = 1;
     for (int set = 1; set <= 3; ++set) {
         tiles.SetTileset(set);
-        RenderDocument doc{&m, &tiles, 0, 1};
+        RenderDocument doc{&m, &tiles, 0, 1, {}};
         ExportOptions full{prefix + "-" + names[set - 1] + ".png", 0, 6, 0};
         ok &= CExportJob(doc, full).Run().ok;
     }
     tiles.SetTileset(2);
     m.ColourCities();
-    RenderDocument doc{&m, &tiles, 0, 1};
+    RenderDocument doc{&m, &tiles, 0, 1, {}};
     ok &= CExportJob(doc, ExportOptions{prefix + "-mini.png", 1, 6, 1}).Run().ok;
     doc.politicalView = 1;
     ok &= CExportJob(doc, ExportOptions{prefix + "-political.png", 1, 6, 1}).Run().ok;

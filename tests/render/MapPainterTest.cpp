@@ -60,7 +60,7 @@ TEST(PaintMap, RefusesWithoutPainterOrMap) {
 TEST(PaintMap, TextureIsAnchoredAtTheMapOrigin) {
     CTileSet tiles;
     CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
-    RenderDocument doc{&map, &tiles, 0, 0};
+    RenderDocument doc{&map, &tiles, 0, 0, {}};
     struct Rect {
         int a, b, w, h;
     };
@@ -253,7 +253,7 @@ TEST(PaintMap, CircleMarksAWrongAreaSize) {
                 ASSERT_EQ(m.AssignCell(x, y), 1);
                 ++given;
             }
-    RenderDocument doc{&m, &tiles, 0, 0};
+    RenderDocument doc{&m, &tiles, 0, 0, {}};
     auto leftRed = [&]() {
         const QImage img = PaintToImage(doc, 33, 33, 33, 33, 1);
         int red = 0;
@@ -269,7 +269,7 @@ TEST(PaintMap, CircleMarksAWrongAreaSize) {
 TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
     CTileSet tiles;
     CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
-    RenderDocument doc{&map, &tiles, 0, 0};
+    RenderDocument doc{&map, &tiles, 0, 0, {}};
     struct Case {
         int pageWidth, pageHeight, usedWidth, usedHeight;
     };
@@ -301,7 +301,7 @@ TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
 TEST(PaintMap, PrintedPagesHaveNoSeams) {
     CTileSet tiles;
     CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
-    RenderDocument doc{&map, &tiles, 0, 0};
+    RenderDocument doc{&map, &tiles, 0, 0, {}};
     for (int pageWidth : {733, 1291, 2600, 4950}) {
         const int usedWidth = pageWidth, usedHeight = pageWidth * 40 / 60;
         QImage page(pageWidth, usedHeight + 50, QImage::Format_RGB32);
@@ -368,7 +368,7 @@ TEST(PaintMap, APrintedPageIsOnePicture) {
         map.AssignCell(1, 0);
         map.SelectObject(3, 0);
         map.AssignCell(2, 0);
-        RenderDocument doc{&map, &tiles, 0, 0};
+        RenderDocument doc{&map, &tiles, 0, 0, {}};
         CountingDevice device;
         {
             QPainter p(&device);

@@ -43,8 +43,8 @@ TEST(MiniMap, ScaleFitsThePane) {
 TEST(MiniMap, CellColoursOfBothViews) {
     auto m = Sample();
     CTileSet tiles;
-    RenderDocument physical{m.get(), &tiles, 0, 0};
-    RenderDocument political{m.get(), &tiles, 1, 0};
+    RenderDocument physical{m.get(), &tiles, 0, 0, {}};
+    RenderDocument political{m.get(), &tiles, 1, 0, {}};
     auto colour = [&](const RenderDocument& d, int col, int row) {
         const Cell c = At(*m, col, row);
         return RgbOf(MiniCellColour(d, c.x, c.y, nullptr));
@@ -79,7 +79,7 @@ TEST(MiniMap, SquaresAndDotsAtEveryScale) {
     auto m = Sample();
     CTileSet tiles;
     for (int political = 0; political <= 1; ++political) {
-        RenderDocument doc{m.get(), &tiles, political, 0};
+        RenderDocument doc{m.get(), &tiles, political, 0, {}};
         for (int scale : {2, 3, 5, 7, 8, 11}) {
             const QImage img = DrawWhole(doc, scale);
             const int e = scale < 8 ? scale : scale - 1, f = e / 3;
@@ -102,7 +102,7 @@ TEST(MiniMap, SquaresAndDotsAtEveryScale) {
 TEST(MiniMap, DrawMiniCellsStaysInItsBlock) {
     auto m = Sample();
     CTileSet tiles;
-    RenderDocument doc{m.get(), &tiles, 0, 0};
+    RenderDocument doc{m.get(), &tiles, 0, 0, {}};
     const int scale = 4;
     QImage img(m->columns * scale, m->rows * scale, QImage::Format_RGB32);
     img.fill(QColor(90, 90, 90));
