@@ -163,6 +163,7 @@ private:
     int AttachDetached();
     int Balance();
     int CountDetached() const;
+    void RepairRounds(std::vector<int32_t>& best, int& bestDetached);
     void Repair();
 
     void Tell(int step, int percent) {
@@ -963,6 +964,23 @@ bool Balancer::FillFromFree() {
     return true;
 }
 
+// Rounds of joining cut-off cells and balancing, while they go on; the
+// best balanced state so far is kept in best.
+void Balancer::RepairRounds(std::vector<int32_t>& best, int& bestDetached) {
+    for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
+        Tell(round, 0);
+        AttachDetached();
+        const int balanced = Balance();
+        FloodAll();
+        const int detached = CountDetached();
+        if (balanced == 1 && detached < bestDetached) {
+            best = owner;
+            bestDetached = detached;
+        }
+        if (balanced != 1 || detached == 0) break;
+    }
+}
+
 void Balancer::Repair() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     assigned = owner;
@@ -991,18 +1009,7 @@ void Balancer::Repair() {
         }
         FloodAll();
         if (bestDetached < 0) bestDetached = CountDetached();
-        for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
-            Tell(round, 0);
-            AttachDetached();
-            const int balanced = Balance();
-            FloodAll();
-            const int detached = CountDetached();
-            if (balanced == 1 && detached < bestDetached) {
-                best = owner;
-                bestDetached = detached;
-            }
-            if (balanced != 1 || detached == 0) break;
-        }
+        RepairRounds(best, bestDetached);
         if (stuck.empty() || bestDetached == 0 || bestDetached >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
@@ -1019,17 +1026,7 @@ void Balancer::Repair() {
             if (cityOf[land]) ownDist[land] = 0;
         }
         FloodAll();
-        for (int round = 1; round <= kRepairRounds; ++round) {
-            AttachDetached();
-            const int balanced = Balance();
-            FloodAll();
-            const int detached = CountDetached();
-            if (balanced == 1 && detached < bestDetached) {
-                best = owner;
-                bestDetached = detached;
-            }
-            if (balanced != 1 || detached == 0) break;
-        }
+        RepairRounds(best, bestDetached);
         if (FillFromFree()) {
             FloodAll();
             const int detached = CountDetached();
