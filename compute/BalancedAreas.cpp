@@ -163,7 +163,8 @@ private:
     int AttachDetached();
     int Balance();
     int CountDetached() const;
-    void RepairRounds(std::vector<int32_t>& best, int& bestDetached);
+    int64_t Shortfall() const;
+    void RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall);
     void Repair();
 
     void Tell(int step, int percent) {
@@ -911,25 +912,42 @@ void Balancer::GrowFromPotentials() {
     }
     using Item = std::tuple<int64_t, int32_t, int32_t>;  // label, cell, city
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    std::vector<int32_t> pathTo(lands, 0);  // path length along the growth
     auto spread = [&](int land, int c, int64_t label) {
         ForEachLink(land, [&](int n, int step) {
             if (onMain[n] && owner[n] == 0 && !cityOf[n]) heap.emplace(label + step, n, c);
         });
     };
+    auto grow = [&](const std::vector<int32_t>& limit, bool priced) {
+        while (!heap.empty()) {
+            auto [label, land, c] = heap.top();
+            heap.pop();
+            if (owner[land] != 0 || room[c] <= limit[c]) continue;
+            owner[land] = c;
+            --room[c];
+            pathTo[land] = static_cast<int32_t>(priced ? label - cityPotential[c] : label);
+            const int known = Known(land, c);
+            ownDist[land] = known >= 0 ? known : pathTo[land];
+            spread(land, c, label);
+        }
+    };
+    // First every city takes the room for its central part and villages
+    // around it by distance alone, so that no city is walled in at its gate
+    // by neighbours the prices favour; then the prices decide the rest.
+    const int first = std::min(mainShare, calc.map->areaPerCity + calc.map->villPerCity - 1);
+    std::vector<int32_t> keep(cities + 1);
     for (int c = 1; c <= cities; ++c) {
         owner[cityLand[c]] = c;
-        spread(cityLand[c], c, cityPotential[c]);
+        keep[c] = std::max(0, room[c] - first);
+        spread(cityLand[c], c, 0);
     }
-    while (!heap.empty()) {
-        auto [label, land, c] = heap.top();
-        heap.pop();
-        if (owner[land] != 0 || room[c] <= 0) continue;
-        owner[land] = c;
-        --room[c];
-        const int known = Known(land, c);
-        ownDist[land] = known >= 0 ? known : static_cast<int32_t>(label - cityPotential[c]);
-        spread(land, c, label);
+    grow(keep, false);
+    std::fill(keep.begin(), keep.end(), 0);
+    for (int32_t land = 0; land < lands; ++land) {
+        const int c = owner[land];
+        if (c > 0 && onMain[land]) spread(land, c, cityPotential[c] + pathTo[land]);
     }
+    grow(keep, true);
 }
 
 // The cells that no chain can bring to the cities short of cells go to
@@ -964,20 +982,31 @@ bool Balancer::FillFromFree() {
     return true;
 }
 
+// How far the present areas are from good ones: first the cities whose
+// connected part is too small for their central part and villages (Place
+// Villages would fail on them), then the cells cut off. 0 when every area
+// hangs together. Right after FloodAll.
+int64_t Balancer::Shortfall() const {
+    const int need = std::min(mainShare + 1, calc.map->areaPerCity + calc.map->villPerCity);
+    int64_t crowded = 0;
+    for (int c = 1; c <= cities; ++c) crowded += connCount[c] < need;
+    return crowded * (int64_t{1} << 32) + CountDetached();
+}
+
 // Rounds of joining cut-off cells and balancing, while they go on; the
 // best balanced state so far is kept in best.
-void Balancer::RepairRounds(std::vector<int32_t>& best, int& bestDetached) {
-    for (int round = 1; round <= kRepairRounds && bestDetached > 0; ++round) {
+void Balancer::RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall) {
+    for (int round = 1; round <= kRepairRounds && bestShortfall > 0; ++round) {
         Tell(round, 0);
         AttachDetached();
         const int balanced = Balance();
         FloodAll();
-        const int detached = CountDetached();
-        if (balanced == 1 && detached < bestDetached) {
+        const int64_t shortfall = Shortfall();
+        if (balanced == 1 && shortfall < bestShortfall) {
             best = owner;
-            bestDetached = detached;
+            bestShortfall = shortfall;
         }
-        if (balanced != 1 || detached == 0) break;
+        if (balanced != 1 || shortfall == 0) break;
     }
 }
 
@@ -992,11 +1021,11 @@ void Balancer::Repair() {
     removableCache.assign(lands, 0);
     searchMark.assign(lands, 0);
     std::vector<int32_t> best = owner;
-    int bestDetached = -1;
+    int64_t bestShortfall = -1;
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
         // Each attempt starts from the assignment, with the cities that an
         // earlier one could not reach frozen; attempts go on while they gain.
-        const int bestBefore = attempt == 0 ? std::numeric_limits<int>::max() : bestDetached;
+        const int64_t bestBefore = attempt == 0 ? std::numeric_limits<int64_t>::max() : bestShortfall;
         owner = assigned;
         count.assign(cities + 1, 0);
         pushes.assign(cities + 1, 0);
@@ -1008,12 +1037,12 @@ void Balancer::Repair() {
             ownDist[land] = cityOf[land] ? 0 : Known(land, c);
         }
         FloodAll();
-        if (bestDetached < 0) bestDetached = CountDetached();
-        RepairRounds(best, bestDetached);
-        if (stuck.empty() || bestDetached == 0 || bestDetached >= bestBefore) break;
+        if (bestShortfall < 0) bestShortfall = Shortfall();
+        RepairRounds(best, bestShortfall);
+        if (stuck.empty() || bestShortfall == 0 || bestShortfall >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
-    if (bestDetached > 0) {
+    if (bestShortfall > 0) {
         // The traded assignment still cuts cells off: grow connected areas
         // from the assignment's prices instead, and let the chains place
         // what the growth left.
@@ -1026,18 +1055,19 @@ void Balancer::Repair() {
             if (cityOf[land]) ownDist[land] = 0;
         }
         FloodAll();
-        RepairRounds(best, bestDetached);
+        RepairRounds(best, bestShortfall);
         if (FillFromFree()) {
             FloodAll();
-            const int detached = CountDetached();
-            if (detached < bestDetached) {
+            const int64_t shortfall = Shortfall();
+            if (shortfall < bestShortfall) {
                 best = owner;
-                bestDetached = detached;
+                bestShortfall = shortfall;
             }
         }
     }
     owner.swap(best);
-    report.detachedCells = bestDetached;
+    FloodAll();
+    report.detachedCells = CountDetached();
 }
 
 int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::vector<int32_t>& ownerOut) {
