@@ -19,6 +19,12 @@
 #include "model/GameMap.h"
 #include "model/Progress.h"
 
+// Rounds of radius growth that a city's village search may take when a
+// second method can divide the city instead: every radius search measured on
+// the benchmark maps ended within 67 rounds; on land whose areas hold cells
+// cut off far away it took up to 248, each round a wider spread.
+constexpr int kVillageRoundBudget = 80;
+
 // Distance cost of one step.
 constexpr int kStepStraight = 100;
 constexpr int kStepDiagonal = 141;
@@ -168,6 +174,8 @@ public:
     // ---- Village areas ----------------------------------------------------
     // fallback (may be null): called for a city whose village areas the
     // computation cannot find; 1 when it divided that city's area itself.
+    // With a fallback a city's radius search also gives up after
+    // kVillageRoundBudget rounds.
     typedef int (*VillageAreasFallback)(CAreaCalculator& calc, int city);
     int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                          VillageAreasFallback fallback = nullptr);

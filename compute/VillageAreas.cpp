@@ -60,6 +60,9 @@ public:
 
     int FindRadius(int c, int* radius);
     int CalcCity(int c, int* radius);
+    // Rounds of radius growth after which a city's search gives up (0: no
+    // limit); only where a second method takes over the city.
+    int roundBudget = 0;
     void Improve(int c, int radius);
     int Commit(int c, int all);
 
@@ -145,7 +148,8 @@ int CVillageWork::FindRadius(int c, int* radius) {
     };
     int64_t previous = -1;
     const int32_t cityCell = calc.NodeIndex(city.column, city.row);
-    for (;;) {
+    for (int rounds = 1;; ++rounds) {
+        if (roundBudget > 0 && rounds > roundBudget) return leave(0);
         for (int32_t i : index.cells[c]) reachedMark[i] = 0;
         // stage: 1 a village failed (failedAt), 2 the centre, 3 a cell unreached.
         int stage = 0, failedAt = -1;
@@ -664,6 +668,7 @@ int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progr
     CityIndex index;
     index.Build(*this);
     CVillageWork work(*this, index);
+    if (fallback) work.roundBudget = kVillageRoundBudget;
     // The improvement asks each city's radius again; it is the one found here.
     std::vector<int> radii(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
     for (int i = 1; i <= cityCount; ++i) {
