@@ -18,6 +18,7 @@
 #include "compute/CityAreasCommand.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
+#include "generate/PlaceCities.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -250,12 +251,28 @@ inline std::unique_ptr<CGameMap> MakeTiledMap(const MapSize& s, int seed, MapInf
     return map;
 }
 
+// The New Map command's random land in one piece with its cities placed by
+// the Place Cities command.
+inline std::unique_ptr<CGameMap> MakeOneMassMap(const MapSize& s, int seed, MapInfo* info) {
+    auto map = NewEmptyMap(s);
+    SeedRandom(static_cast<double>(seed));
+    const auto start = std::chrono::steady_clock::now();
+    info->generated = CLandGenerator(*map, nullptr, true).Generate();
+    info->generateMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::string message;
+    ::PlaceCities(*map, &message);
+    info->passable = info->mainLand = map->CountPassable();
+    info->citiesPlaced = map->cityCount;
+    return map;
+}
+
 // Map families: 0 generated land (MakeMap), 1 one block of land
 // (MakeCompactMap), 2 tiles with their city areas laid out (MakeTiledMap),
 // 3 the same tiles and cities without areas, for the City Areas command to
-// compute.
-inline constexpr const char* kFamilies[] = {"generated", "compact", "tiled", "tiled-computed"};
-inline constexpr int kFamilyCount = 4;
+// compute, 4 land in one piece with Place Cities (MakeOneMassMap).
+inline constexpr const char* kFamilies[] = {"generated", "compact", "tiled", "tiled-computed", "one-mass"};
+inline constexpr int kFamilyCount = 5;
 inline constexpr int kTiledFamily = 2;
 
 inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int seed, MapInfo* info) {
@@ -265,6 +282,7 @@ inline std::unique_ptr<CGameMap> MakeFamilyMap(int family, const MapSize& s, int
         map->RemoveAllAreas();
         return map;
     }
+    if (family == 4) return MakeOneMassMap(s, seed, info);
     return family == 1 ? MakeCompactMap(s, seed, info) : MakeMap(s, seed, info);
 }
 
