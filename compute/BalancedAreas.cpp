@@ -12,6 +12,7 @@
 
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
+#include "compute/ConnectivityCheck.h"
 #include "compute/TransportSolver.h"
 
 namespace {
@@ -1153,11 +1154,7 @@ int CBalancedCityAreas::Compute(const char** error, ProgressCallback progress, v
     report = BalancedAreasReport{};
     try {
         Balancer balancer(calc, progress, userData, report);
-        if (!balancer.Run(error, landNode, owner)) return 0;
-        std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
-        for (size_t land = 0; land < landNode.size(); ++land) cellOwner[landNode[land]] = owner[land];
-        report.totalDistance = OwnershipDistance(calc, cellOwner);
-        return 1;
+        return balancer.Run(error, landNode, owner);
     } catch (const std::bad_alloc&) {
         if (error) *error = kInternal;
         return 0;
@@ -1188,6 +1185,12 @@ void CBalancedCityAreas::WriteToMap() {
     map.selectedY = selectedY;
 }
 
+int64_t CBalancedCityAreas::TotalDistance() const {
+    std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
+    for (size_t land = 0; land < landNode.size(); ++land) cellOwner[landNode[land]] = owner[land];
+    return OwnershipDistance(calc, cellOwner);
+}
+
 int64_t TotalAreaDistance(CGameMap& map) {
     CAreaCalculator calc(&map);
     if (!calc.CheckConnected() || calc.mainComponent == 0) return -1;
@@ -1199,12 +1202,13 @@ int64_t TotalAreaDistance(CGameMap& map) {
     return OwnershipDistance(calc, cellOwner);
 }
 
-int CountDetachedCells(CGameMap& map) {
-    CAreaCalculator calc(&map);
-    calc.CheckConnected();
-    calc.MarkConnectedCells();
+int CountDetachedCells(const CGameMap& map) {
+    // The validity check's own light structure, not a whole calculator.
+    CConnectivityCheck check(map);
+    check.CheckConnected();
+    check.MarkConnectedCells();
     int count = 0;
-    for (int c = 0; c < calc.columns; ++c)
-        for (int r = 0; r < calc.rows; ++r) count += calc.IsDetachedCell(c, r);
+    for (int c = 0; c < map.columns; ++c)
+        for (int r = 0; r < map.rows; ++r) count += check.IsDetachedCell(c, r);
     return count;
 }

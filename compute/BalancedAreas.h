@@ -36,7 +36,6 @@
 
 struct BalancedAreasReport {
     int64_t optimumDistance = 0;  // the transportation optimum (no island constant)
-    int64_t totalDistance = 0;    // the final areas, measured as TotalAreaDistance does
     int pricingRounds = 0;
     int arcs = 0;
     int movedCells = 0;     // cells that the connectivity repair traded
@@ -55,6 +54,9 @@ public:
     // growth writes them); the selection is kept.
     void WriteToMap();
     const BalancedAreasReport& Report() const { return report; }
+    // The computed areas' distance sum, measured as TotalAreaDistance does
+    // (a search per city: asked for, not computed with the areas).
+    int64_t TotalDistance() const;
 
 private:
     CAreaCalculator& calc;
@@ -70,4 +72,4 @@ private:
 int64_t TotalAreaDistance(CGameMap& map);
 
 // Owned cells that a fresh MarkConnectedCells leaves unmarked.
-int CountDetachedCells(CGameMap& map);
+int CountDetachedCells(const CGameMap& map);

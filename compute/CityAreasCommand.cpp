@@ -74,7 +74,6 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         balanced.WriteToMap();
         out.balancedKept = 1;
         out.optimumDistance = balanced.Report().optimumDistance;
-        out.balancedDistance = balanced.Report().totalDistance;
         out.balancedDetached = balanced.Report().detachedCells;
         return 1;
     }
@@ -93,8 +92,7 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         out.balancedOk = RunBalanced(&balancedError, progress, userData, phase, phaseData, balanced);
         if (out.balancedOk) {
             out.optimumDistance = balanced.Report().optimumDistance;
-            out.balancedDistance = balanced.Report().totalDistance;
-            out.balancedDetached = balanced.Report().detachedCells;
+                out.balancedDetached = balanced.Report().detachedCells;
             if (out.growthOk) out.growthDistance = TotalAreaDistance(map);
         }
         const bool keep = out.balancedOk && (!out.growthOk || out.balancedDetached < out.growthDetached);

@@ -45,7 +45,6 @@ struct CityAreasOutcome {
     int balancedKept = 0;       // the balanced areas are the result
     int64_t optimumDistance = 0;    // the balanced method's transportation optimum
     int64_t growthDistance = -1;    // TotalAreaDistance of the growth's areas, where both ran
-    int64_t balancedDistance = -1;  // TotalAreaDistance of the balanced areas
     int balancedDetached = -1;
 };
 

@@ -229,7 +229,7 @@ TEST(BalancedAreas, AssignmentIsTheTransportationOptimum) {
         const int64_t cells = m->CountPassable();
         EXPECT_GE(balanced.Report().optimumDistance, plain);
         EXPECT_LE(balanced.Report().optimumDistance, plain + cells / 4);
-        EXPECT_GE(balanced.Report().totalDistance, balanced.Report().optimumDistance);
+        EXPECT_GE(balanced.TotalDistance(), balanced.Report().optimumDistance);
         // With land to spare, only the quotas are owned.
         balanced.WriteToMap();
         for (int c = 1; c <= m->maxCities; ++c) EXPECT_EQ(OwnedCells(*m, c), 9);
