@@ -17,8 +17,15 @@
 namespace {
 
 // Rounds of evening out the shares and moving the new cities to the middle
-// of their land.
+// of their land: first, after each pass of moving cities out of small
+// shares (at most kMovePasses), and last. A share below kSmallShare or above
+// kLargeShare times the even one is small or large.
 const int kSettleRounds = 24;
+const int kMovePasses = 30;
+const int kPassRounds = 3;
+const int kLastSettleRounds = 160;
+const double kSmallShare = 0.8;
+const double kLargeShare = 1.2;
 const int32_t kFar = std::numeric_limits<int32_t>::max();
 
 std::string Text(const char* format, int a, int b = 0, int c = 0) {
@@ -212,62 +219,120 @@ int CityLayout::Run(std::string* message) {
             }
         return nearest;
     };
-    for (int round = 0; round < kSettleRounds; ++round) {
+    auto settle = [&](int rounds) {
+        std::fill(weight.begin(), weight.end(), 0);
+        for (int round = 0; round < rounds; ++round) {
+            dist_.assign(n, kFar);
+            std::vector<Source> sources;
+            for (int k = 0; k < total; ++k)
+                sources.push_back({cities_[static_cast<size_t>(k)], k, weight[static_cast<size_t>(k)]});
+            Spread(sources, nullptr);
+            std::fill(sumX.begin(), sumX.end(), 0.0);
+            std::fill(sumY.begin(), sumY.end(), 0.0);
+            std::fill(cells.begin(), cells.end(), 0);
+            for (auto& l : land) l.clear();
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t k = owner_[i];
+                if (!inMass_[i] || k < 0) continue;
+                sumX[static_cast<size_t>(k)] += static_cast<double>(i / rows_);
+                sumY[static_cast<size_t>(k)] += static_cast<double>(i % rows_);
+                ++cells[static_cast<size_t>(k)];
+                land[static_cast<size_t>(k)].push_back(static_cast<int32_t>(i));
+            }
+            bool moved = false;
+            for (int k = 0; k < total; ++k) {
+                // A land of s cells has a border of about 3.5 sqrt(s) cells; a
+                // weight of w moves it by w / 200 steps, so this gain takes about
+                // half of the excess away each round.
+                const double excess = cells[static_cast<size_t>(k)] - share;
+                weight[static_cast<size_t>(k)] += static_cast<int32_t>(100.0 * excess / (3.5 * std::sqrt(share)));
+                if (k < standing_ || cells[static_cast<size_t>(k)] == 0) continue;
+                const int32_t here = cities_[static_cast<size_t>(k)];
+                const double cx = sumX[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
+                const double cy = sumY[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
+                Occupy(here, -1);
+                int32_t best = here;
+                auto away = [&](int32_t i) {
+                    const double dx = i / rows_ - cx, dy = i % rows_ - cy;
+                    return dx * dx + dy * dy;
+                };
+                double bestAway = away(here);
+                const double keep = std::min(gap2, clearance(here, k));
+                for (int32_t i : land[static_cast<size_t>(k)]) {
+                    if (i == here || !Free(i)) continue;
+                    const double a = away(i);
+                    if (a < bestAway && clearance(i, k) >= keep) {
+                        bestAway = a;
+                        best = i;
+                    }
+                }
+                Occupy(best, 1);
+                if (best != here) {
+                    std::vector<int>& from = bucketOf(here);
+                    from.erase(std::find(from.begin(), from.end(), k));
+                    bucketOf(best).push_back(k);
+                    cities_[static_cast<size_t>(k)] = best;
+                    moved = true;
+                }
+            }
+            if (!moved && round >= rounds / 2) break;
+        }
+    };
+    settle(kSettleRounds);
+    // The weights even the shares out, but a share that its weight had to
+    // stretch far (land behind a neck with too few cities, or too many
+    // cities in a corner) leaves the dominion computation no connected
+    // layout there. So cities move too: while some city's plain share (the
+    // land nearer to it than to any other city) stays small, it moves to the
+    // cell farthest from every city in one of the largest shares, and the
+    // settling goes on from there.
+    for (int pass = 0; pass < kMovePasses; ++pass) {
         dist_.assign(n, kFar);
         std::vector<Source> sources;
-        for (int k = 0; k < total; ++k)
-            sources.push_back({cities_[static_cast<size_t>(k)], k, weight[static_cast<size_t>(k)]});
+        for (int k = 0; k < total; ++k) sources.push_back({cities_[static_cast<size_t>(k)], k, 0});
         Spread(sources, nullptr);
-        std::fill(sumX.begin(), sumX.end(), 0.0);
-        std::fill(sumY.begin(), sumY.end(), 0.0);
         std::fill(cells.begin(), cells.end(), 0);
-        for (auto& l : land) l.clear();
+        std::vector<int32_t> far(static_cast<size_t>(total), -1);
         for (size_t i = 0; i < n; ++i) {
             const int32_t k = owner_[i];
             if (!inMass_[i] || k < 0) continue;
-            sumX[static_cast<size_t>(k)] += static_cast<double>(i / rows_);
-            sumY[static_cast<size_t>(k)] += static_cast<double>(i % rows_);
             ++cells[static_cast<size_t>(k)];
-            land[static_cast<size_t>(k)].push_back(static_cast<int32_t>(i));
+            int32_t& f = far[static_cast<size_t>(k)];
+            if (Free(static_cast<int32_t>(i)) && (f < 0 || dist_[i] > dist_[static_cast<size_t>(f)]))
+                f = static_cast<int32_t>(i);
         }
-        bool moved = false;
+        std::vector<int> small, big;
         for (int k = 0; k < total; ++k) {
-            // A land of s cells has a border of about 3.5 sqrt(s) cells; a
-            // weight of w moves it by w / 200 steps, so this gain takes about
-            // half of the excess away each round.
-            const double excess = cells[static_cast<size_t>(k)] - share;
-            weight[static_cast<size_t>(k)] += static_cast<int32_t>(100.0 * excess / (3.5 * std::sqrt(share)));
-            if (k < standing_ || cells[static_cast<size_t>(k)] == 0) continue;
-            const int32_t here = cities_[static_cast<size_t>(k)];
-            const double cx = sumX[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
-            const double cy = sumY[static_cast<size_t>(k)] / cells[static_cast<size_t>(k)];
-            Occupy(here, -1);
-            int32_t best = here;
-            auto away = [&](int32_t i) {
-                const double dx = i / rows_ - cx, dy = i % rows_ - cy;
-                return dx * dx + dy * dy;
-            };
-            double bestAway = away(here);
-            const double keep = std::min(gap2, clearance(here, k));
-            for (int32_t i : land[static_cast<size_t>(k)]) {
-                if (i == here || !Free(i)) continue;
-                const double a = away(i);
-                if (a < bestAway && clearance(i, k) >= keep) {
-                    bestAway = a;
-                    best = i;
-                }
-            }
-            Occupy(best, 1);
-            if (best != here) {
-                std::vector<int>& from = bucketOf(here);
-                from.erase(std::find(from.begin(), from.end(), k));
-                bucketOf(best).push_back(k);
-                cities_[static_cast<size_t>(k)] = best;
-                moved = true;
-            }
+            if (k >= standing_ && cells[static_cast<size_t>(k)] < kSmallShare * share) small.push_back(k);
+            if (cells[static_cast<size_t>(k)] > kLargeShare * share && far[static_cast<size_t>(k)] >= 0) big.push_back(k);
         }
-        if (!moved && round >= kSettleRounds / 2) break;
+        // The smallest shares first, to the largest first; ties by number.
+        auto size = [&](int k) { return cells[static_cast<size_t>(k)]; };
+        std::sort(small.begin(), small.end(), [&](int a, int b) { return size(a) != size(b) ? size(a) < size(b) : a < b; });
+        std::sort(big.begin(), big.end(), [&](int a, int b) { return size(a) != size(b) ? size(a) > size(b) : a < b; });
+        int moves = 0;
+        std::vector<uint8_t> touched(static_cast<size_t>(total), 0);
+        for (size_t j = 0, b = 0; j < small.size() && b < big.size(); ++j) {
+            const int k = small[j];
+            while (b < big.size() && touched[static_cast<size_t>(big[b])]) ++b;
+            if (b >= big.size()) break;
+            const int32_t to = far[static_cast<size_t>(big[b])];
+            touched[static_cast<size_t>(big[b])] = 1;
+            ++b;
+            if (!Free(to) || clearance(to, k) < gap2) continue;
+            const int32_t here = cities_[static_cast<size_t>(k)];
+            Occupy(here, -1);
+            Occupy(to, 1);
+            std::vector<int>& from = bucketOf(here);
+            from.erase(std::find(from.begin(), from.end(), k));
+            bucketOf(to).push_back(k);
+            cities_[static_cast<size_t>(k)] = to;
+            ++moves;
+        }
+        if (!moves) break;
+        settle(kPassRounds);
     }
+    settle(kLastSettleRounds);
 
     for (int k = standing_; k < total; ++k) {
         const int32_t i = cities_[static_cast<size_t>(k)];
