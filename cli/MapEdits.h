@@ -8,30 +8,15 @@
 #include <ostream>
 #include <string>
 
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 
-// Typed text as the name fields take it: "$", CR, LF and NUL are dropped,
-// the rest is cut to 30 characters.
-std::string DialogText(const std::string& typed);
-
-// A dialog's number field: shows "Please enter an integer between %1 and
-// %2." and answers false when the value lies outside [low, high].
-bool CheckField(long long value, int low, int high);
-
-// The map the editor shows at start-up.
-std::unique_ptr<CGameMap> StartupMap();
-
-// The New Map command with the dialog's values: the dialog's validation in
-// its field order, then the document's two checks, then the construction
-// (and the random land when asked for). Null after a refusal, whose message
-// has been shown.
+// The New Map command with the dialog's values: its checks in their order
+// (model/EditorRules.h), then the construction (and the random land when
+// asked for). Null after a refusal, whose message has been shown.
 struct NewMapValues {
-    std::string name = "Untitled";
-    long long cities = 24;
-    long long villages = 72;
-    long long villPerCity = 3;
-    long long columns = 0;
-    long long rows = 0;
+    std::string name = kUntitledName;
+    NewMapNumbers numbers;
     bool random = false;
     bool oneMass = false;  // with random: land in one piece
 };
