@@ -1,7 +1,7 @@
-// The editor's own rules as the command-line tool applies them without a
-// window: the New Map and Properties dialogs' validation and the document's
-// checks, the editing operations of `edit` and `dump`, the menu's enabling
-// rules and the model dump.
+// The editor's commands as the command-line tool runs them without a
+// window: New Map and Properties with the rules the editor's dialogs call
+// (model/EditorRules.h), the editing operations of `edit` and `dump`, the
+// menu's enabling rules and the model dump.
 #pragma once
 
 #include <memory>

@@ -70,8 +70,8 @@ std::string CheckNewMapNumbers(const NewMapNumbers& numbers);
 // then CheckNewMapNumbers. The first message, or empty.
 std::string CheckNewMap(const NewMapNumbers& numbers);
 
-// The new map, centred on (0, 0), named `name`. The numbers must have passed
-// CheckNewMap.
+// The new map, centred on (0, 0), with the game's area sizes, named `name`.
+// The numbers must have passed CheckNewMap.
 std::unique_ptr<CGameMap> MakeNewMap(const NewMapNumbers& numbers, const std::string& name);
 
 // ---- Change Map Properties -------------------------------------------------
