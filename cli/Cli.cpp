@@ -1,10 +1,10 @@
 #include "cli/Cli.h"
 
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "cli/CliCommands.h"
@@ -12,6 +12,7 @@
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "generate/Random.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -184,32 +185,22 @@ Invocation Parse(const std::vector<std::string>& args) {
     return inv;
 }
 
-// The editor's start-up seed: the UTC time of day folded into 32 bits.
-void SeedFromTimeOfDay() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    uint32_t seed = (static_cast<uint32_t>(utc.tm_sec) * 512u + static_cast<uint32_t>(utc.tm_min) * 16u +
-                     static_cast<uint32_t>(utc.tm_hour)) *
-                    65536u;
-    SeedRandom(static_cast<double>(static_cast<int32_t>(seed)));
-}
-
 int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
     CliContext context{out, err};
     const std::string& c = inv.command;
     if (c == "new") {
         std::unique_ptr<CGameMap> map;
         if (!inv.Has("--size")) {
-            map = StartupMap();
+            map = MakeStartupMap();
         } else {
             NewMapValues v;
             v.name = inv.Text("--name", v.name);
-            v.cities = inv.Number("--cities", v.cities);
-            v.villages = inv.Number("--villages", v.villages);
-            v.villPerCity = inv.Number("--vill-per-city", v.villPerCity);
-            v.columns = inv.Number("--size", 0, 0);
-            v.rows = inv.Number("--size", 0, 1);
+            NewMapNumbers& n = v.numbers;
+            n.cities = inv.Number("--cities", n.cities);
+            n.villages = inv.Number("--villages", n.villages);
+            n.villPerCity = inv.Number("--vill-per-city", n.villPerCity);
+            n.columns = inv.Number("--size", 0, 0);
+            n.rows = inv.Number("--size", 0, 1);
             // The complete map makes its own land.
             v.random = inv.Has("--random") && !inv.Has("--complete");
             v.oneMass = inv.Has("--one-mass");
@@ -287,11 +278,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (inv.Has("--seed")) {
         SeedRandom(static_cast<double>(inv.Number("--seed", 0)));
     } else {
-        SeedFromTimeOfDay();
+        SeedRandom(static_cast<double>(StartupSeedNow()));
     }
     int status;
     try {
         status = Run(inv, out, err);
+    } catch (const std::bad_alloc&) {
+        // A save catches its own; anything else ran out in the command's
+        // computation, and nothing was written.
+        ShowMessage(kComputationOutOfMemoryMessage);
+        status = kCliFailed;
     } catch (const std::exception& e) {
         err << "qvn2map: " << e.what() << "\n";
         status = kCliFailed;

@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include <new>
+
 #include "cli/Cli.h"
 #include "cli/MapEdits.h"
 #include "compute/AreaCalculator.h"
@@ -9,6 +11,7 @@
 #include "compute/VillageAreasCommand.h"
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -32,8 +35,17 @@ bool CommandAvailable(const std::string& command) {
 }
 
 int SaveLikeFileSave(CGameMap& map, const std::string& path) {
-    int valid = map.CheckValidity(nullptr);
-    if (!map.SaveToFile(path, valid ? 0 : 1)) {
+    // As the editor's save: running out of memory keeps the old file and
+    // says so (the writer says it for its own part).
+    int saved = 0;
+    try {
+        const int valid = map.CheckValidity(nullptr);
+        saved = map.SaveToFile(path, valid ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(SaveOutOfMemoryMessage(path));
+        return kCliFailed;
+    }
+    if (!saved) {
         ShowMessage("Error save map");
         return kCliFailed;
     }

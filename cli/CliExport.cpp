@@ -9,7 +9,9 @@
 #include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/MapEdits.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
+#include "model/Messages.h"
 #include "render/Export.h"
 #include "render/TileSet.h"
 
@@ -43,8 +45,11 @@ int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const Ex
         c.err << "not available for this map\n";
         return kCliFailed;
     }
-    // The dialog's fields: the scale, then the file name (at most 260).
-    if (!CheckField(choices.scale, 2, 32)) return kCliFailed;
+    // The dialog's fields: the scale, then the file name.
+    if (!kExportScaleField.Holds(choices.scale)) {
+        ShowMessage(FieldRangeMessage(kExportScaleField));
+        return kCliFailed;
+    }
     EnsureGuiApplication();
     CTileSet tiles;
     tiles.SetTileset(choices.tileset);
@@ -56,7 +61,7 @@ int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const Ex
     doc.showLines = choices.lines ? 1 : 0;
     doc.mapPath = choices.mapPath;
     ExportOptions options;
-    options.fileName = pngPath.substr(0, 260);
+    options.fileName = pngPath.substr(0, kMaxExportFileName);
     options.mini = choices.mini ? 1 : 0;
     options.scale = static_cast<int>(choices.scale);
     options.border = choices.border ? 1 : 0;

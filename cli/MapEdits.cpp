@@ -3,54 +3,17 @@
 #include <cstdio>
 
 #include "generate/LandGenerator.h"
-#include "model/MapLimits.h"
 #include "model/Messages.h"
 
-std::string DialogText(const std::string& typed) {
-    std::string out;
-    for (char c : typed) {
-        if (c == '$' || c == '\r' || c == '\n' || c == '\0') continue;
-        if (out.size() == 30) break;
-        out += c;
-    }
-    return out;
-}
-
-bool CheckField(long long value, int low, int high) {
-    if (value >= low && value <= high) return true;
-    char text[80];
-    std::snprintf(text, sizeof text, "Please enter an integer between %d and %d.", low, high);
-    ShowMessage(text);
-    return false;
-}
-
-std::unique_ptr<CGameMap> StartupMap() {
-    auto map = std::make_unique<CGameMap>(60, 40, -30, -20, 24, 72, 3, 21, 10);
-    map->name = "Untitled";
-    map->hasName = true;
-    return map;
-}
-
 std::unique_ptr<CGameMap> NewMapFromDialog(const NewMapValues& v) {
-    // The dialog's fields in their order: name (cut by the edit control),
-    // cities, villages, villages per city, size x, size y.
-    std::string name = DialogText(v.name);
-    if (!CheckField(v.cities, 1, 1000) || !CheckField(v.villages, 1, 3000) || !CheckField(v.villPerCity, 1, 10) ||
-        !CheckField(v.columns, 1, 1000) || !CheckField(v.rows, 1, 1000))
-        return nullptr;
-    const int areaPerCity = 21, areaPerVill = 10;
-    const std::string refusal =
-        CheckMapShape(v.columns, v.rows, v.cities, v.villages, v.villPerCity, areaPerCity, areaPerVill);
+    // The name as the dialog's edit control takes it.
+    const std::string name = TypedName(v.name);
+    const std::string refusal = CheckNewMap(v.numbers);
     if (!refusal.empty()) {
         ShowMessage(refusal);
         return nullptr;
     }
-    int columns = static_cast<int>(v.columns), rows = static_cast<int>(v.rows);
-    auto map = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), static_cast<int>(v.cities),
-                                          static_cast<int>(v.villages), static_cast<int>(v.villPerCity), areaPerCity,
-                                          areaPerVill);
-    map->name = name;
-    map->hasName = true;
+    auto map = MakeNewMap(v.numbers, name);
     if (v.random) {
         // The editor ignores the generator's answer: the map keeps the land
         // the run produced.
@@ -146,22 +109,25 @@ bool ParseMapOperation(const std::string& arg, MapOperation* op) {
 
 namespace {
 
-// The Properties command for a resize: the dialog's validation in its field
-// order (cities, villages, bottom, left, right, top), its two checks, then
-// Resize as the command calls it. -1: refused by a message already shown;
-// otherwise the model's answer.
+// The Properties command for a resize: the dialog's validation, its
+// checks, then Resize as the command calls it. -1: refused by a message
+// already shown; otherwise the model's answer.
 int PropertiesResize(CGameMap& map, long long cities, long long villages, long long addLeft, long long addRight,
                      long long addTop, long long addBottom) {
-    if (!CheckField(cities, 1, 1000) || !CheckField(villages, 1, 3000) || !CheckField(addBottom, -20, 20) ||
-        !CheckField(addLeft, -20, 20) || !CheckField(addRight, -20, 20) || !CheckField(addTop, -20, 20))
-        return -1;
-    const std::string refusal = CheckMapShape(map.columns + addLeft + addRight, map.rows + addTop + addBottom,
-                                              cities, villages, map.villPerCity, map.areaPerCity, map.areaPerVill);
+    PropertiesNumbers n = PropertiesOf(map);
+    n.cities = cities;
+    n.villages = villages;
+    n.addLeft = addLeft;
+    n.addRight = addRight;
+    n.addTop = addTop;
+    n.addBottom = addBottom;
+    std::string refusal = CheckPropertiesFields(n);
+    if (refusal.empty()) refusal = CheckPropertiesChange(map, n);
     if (!refusal.empty()) {
         ShowMessage(refusal);
         return -1;
     }
-    if (cities == map.maxCities && addLeft == 0 && addRight == 0 && addTop == 0 && addBottom == 0) return 1;
+    if (!PropertiesResizes(map, n)) return 1;
     return map.Resize(static_cast<int>(cities), static_cast<int>(villages), static_cast<int>(addLeft),
                       static_cast<int>(addRight), static_cast<int>(addTop), static_cast<int>(addBottom));
 }
@@ -199,17 +165,17 @@ void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err)
             if (result < 0) return;  // its message says why
             break;
         case MapOperation::kName:
-            map.name = DialogText(op.text);
+            map.name = TypedName(op.text);
             map.hasName = true;
             break;
         case MapOperation::kCityName:
             result = v[0] >= 1 && v[0] <= map.maxCities && map.cities[static_cast<size_t>(v[0])].number != 0
-                         ? map.SetCityName(i(0), DialogText(op.text))
+                         ? map.SetCityName(i(0), TypedName(op.text))
                          : 0;
             break;
         case MapOperation::kVillageName:
             result = v[0] >= 1 && v[0] <= map.maxVillages && map.villages[static_cast<size_t>(v[0])].number != 0
-                         ? map.SetVillageName(i(0), DialogText(op.text))
+                         ? map.SetVillageName(i(0), TypedName(op.text))
                          : 0;
             break;
     }

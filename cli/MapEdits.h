@@ -1,37 +1,22 @@
-// The editor's own rules as the command-line tool applies them without a
-// window: the New Map and Properties dialogs' validation and the document's
-// checks, the editing operations of `edit` and `dump`, the menu's enabling
-// rules and the model dump.
+// The editor's commands as the command-line tool runs them without a
+// window: New Map and Properties with the rules the editor's dialogs call
+// (model/EditorRules.h), the editing operations of `edit` and `dump`, the
+// menu's enabling rules and the model dump.
 #pragma once
 
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 
-// Typed text as the name fields take it: "$", CR, LF and NUL are dropped,
-// the rest is cut to 30 characters.
-std::string DialogText(const std::string& typed);
-
-// A dialog's number field: shows "Please enter an integer between %1 and
-// %2." and answers false when the value lies outside [low, high].
-bool CheckField(long long value, int low, int high);
-
-// The map the editor shows at start-up.
-std::unique_ptr<CGameMap> StartupMap();
-
-// The New Map command with the dialog's values: the dialog's validation in
-// its field order, then the document's two checks, then the construction
-// (and the random land when asked for). Null after a refusal, whose message
-// has been shown.
+// The New Map command with the dialog's values: its checks in their order
+// (model/EditorRules.h), then the construction (and the random land when
+// asked for). Null after a refusal, whose message has been shown.
 struct NewMapValues {
-    std::string name = "Untitled";
-    long long cities = 24;
-    long long villages = 72;
-    long long villPerCity = 3;
-    long long columns = 0;
-    long long rows = 0;
+    std::string name = kUntitledName;
+    NewMapNumbers numbers;
     bool random = false;
     bool oneMass = false;  // with random: land in one piece
 };

@@ -17,6 +17,7 @@
 #include "files/MemberArchive.h"
 #include "files/SafeFile.h"
 #include "files/TextFormat.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -218,7 +219,7 @@ int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
         ok = WriteMembers(*this, file, placedOnly);
     } catch (const std::bad_alloc&) {
         gzclose(file);
-        ShowMessage(Format("Not enough memory to save map %s.\n", path.c_str()));
+        ShowMessage(SaveOutOfMemoryMessage(path) + "\n");
         return 0;
     }
     if (gzclose(file) != Z_OK) ok = false;

@@ -2,6 +2,9 @@
 // applies to sizes read from a file.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "model/MapLimits.h"
 
 // Table sizes a file may ask for (the New Map dialog's ranges).

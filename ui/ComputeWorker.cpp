@@ -6,6 +6,7 @@
 #include "compute/CityAreasCommand.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/CompleteMap.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 
 namespace {
@@ -109,7 +110,7 @@ void CComputeJob::Run() {
         // a message, and the document's map was never touched.
         result = 0;
         outOfMemory = true;
-        error = kOutOfMemoryMessage;
+        error = kComputationOutOfMemoryMessage;
     }
     if (cancelled) {
         result = 0;

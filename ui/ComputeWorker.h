@@ -15,9 +15,6 @@
 
 class CGameMap;
 
-// The message of a computation that ran out of memory.
-constexpr const char* kOutOfMemoryMessage = "Not enough memory to finish the computation. The map is unchanged.";
-
 enum class ComputeKind { CityAreas, PlaceVillages, VillageAreas, CompleteMap };
 
 // The worker's own copy of a map.

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "ui/CellInfo.h"
 #include "ui/LeftView.h"
@@ -515,7 +516,7 @@ void CMainFrame::RebuildRecentFiles() {
 void CMainFrame::UpdateCaption() {
     // The file, not the map's own name (that one is in Properties).
     const QString path = document->GetPathName();
-    const QString file = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName();
+    const QString file = path.isEmpty() ? QString::fromLatin1(kUntitledName) : QFileInfo(path).fileName();
     setWindowTitle(file + (document->IsModified() ? QStringLiteral("*") : QString()) +
                    QStringLiteral(" - ") + kWindowTitle);
 }

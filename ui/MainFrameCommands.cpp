@@ -15,7 +15,7 @@
 #include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
 #include "ui/ComputeWorker.h"
-#include "model/MapLimits.h"
+#include "model/EditorRules.h"
 #include "ui/LeftView.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -306,22 +306,11 @@ void CMainFrame::OnProperties() {
     CGameMap* map = document->GetMap();
     CChangeMapDlg dialog(this);
     dialog.SetName(QString::fromStdString(map->name));
-    dialog.SetCities(map->maxCities);
-    dialog.SetVillages(map->maxVillages);
-    dialog.SetOldSize(map->columns, map->rows);
-    dialog.SetSides(0, 0, 0, 0);
+    dialog.SetNumbers(PropertiesOf(*map));
     if (dialog.DoModal() == kIdCancel)
         return;
-    const int cities = dialog.Cities();
-    const int villages = dialog.Villages();
-    const int left = dialog.AddLeft();
-    const int right = dialog.AddRight();
-    const int top = dialog.AddTop();
-    const int bottom = dialog.AddBottom();
-    const std::string refusal =
-        CheckMapShape(static_cast<long long>(map->columns) + left + right,
-                      static_cast<long long>(map->rows) + top + bottom, cities, villages,
-                      map->villPerCity, map->areaPerCity, map->areaPerVill);
+    const PropertiesNumbers& change = dialog.Numbers();
+    const std::string refusal = CheckPropertiesChange(*map, change);
     if (!refusal.empty()) {
         MessageBox(QString::fromStdString(refusal));
         return;
@@ -332,8 +321,11 @@ void CMainFrame::OnProperties() {
         map->hasName = true;
         document->SetModifiedFlag(true);
     }
-    if (cities != map->maxCities || left != 0 || right != 0 || top != 0 || bottom != 0) {
-        const bool resized = map->Resize(cities, villages, left, right, top, bottom) != 0;
+    if (PropertiesResizes(*map, change)) {
+        const int left = dialog.AddLeft();
+        const int top = dialog.AddTop();
+        const bool resized = map->Resize(dialog.Cities(), dialog.Villages(), left, dialog.AddRight(),
+                                         top, dialog.AddBottom()) != 0;
         document->SetModifiedFlag(true);
         // The kept cells moved by the columns and rows added west and north.
         document->CommitStep(QStringLiteral("Change Map Properties"), resized ? left : 0,

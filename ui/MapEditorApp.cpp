@@ -12,10 +12,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <cstdint>
-
 #include "files/MapFile.h"
 #include "generate/Random.h"
+#include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "ui/Autosave.h"
 #include "ui/Settings.h"
@@ -27,12 +26,6 @@
 #include "ui/framework/Dialog.h"
 #include "ui/framework/Prompter.h"
 #include "ui/framework/RecentFileList.h"
-
-int StartupSeed(int hours, int minutes, int seconds) {
-    // Computed in 32 bits as the game's tools always did.
-    return static_cast<int32_t>(static_cast<uint32_t>(seconds * 512 + minutes * 16 + hours) *
-                                65536u);
-}
 
 CMapEditorApp::CMapEditorApp(QSettings* given, const QString& recovery)
     : ownSettings(given ? nullptr
@@ -57,8 +50,7 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
     Q_INIT_RESOURCE(qvn2edit);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qvn2edit/qvn2edit.png")));
 
-    const QTime now = QDateTime::currentDateTimeUtc().time();
-    SeedRandom(static_cast<double>(StartupSeed(now.hour(), now.minute(), now.second())));
+    SeedRandom(static_cast<double>(StartupSeedNow()));
 
     document = std::make_unique<CQVN2EditDoc>(this);
     mainFrame = std::make_unique<CMainFrame>(this, document.get());
@@ -231,7 +223,7 @@ bool CMapEditorApp::OfferRecovery() {
             CAutosave::Discard(copy.info);
             continue;
         }
-        const QString title = copy.title.isEmpty() ? QStringLiteral("Untitled") : copy.title;
+        const QString title = copy.title.isEmpty() ? QString::fromLatin1(kUntitledName) : copy.title;
         CRecoveryDlg dialog(mainFrame.get(), title,
                             QLocale().toString(copy.written.toLocalTime(), QLocale::ShortFormat),
                             saved.exists() ? copy.mapPath : QString());

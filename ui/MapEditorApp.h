@@ -81,5 +81,3 @@ private:
     std::unique_ptr<QPrinter> printer;
 };
 
-// Seed of the program-wide random numbers from a UTC time of day.
-int StartupSeed(int hours, int minutes, int seconds);

@@ -10,7 +10,7 @@
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
 #include "model/MapHistory.h"
-#include "model/MapLimits.h"
+#include "model/EditorRules.h"
 #include "render/TileSet.h"
 #include "generate/CompleteMap.h"
 #include "generate/LandGenerator.h"
@@ -177,29 +177,18 @@ int CQVN2EditDoc::OnNewDocument() {
     // modified flag even when the dialog is cancelled afterwards.
     pathName.clear();
     SetModifiedFlag(false);
-    SetTitle(QStringLiteral("Untitled"));
+    SetTitle(QString::fromLatin1(kUntitledName));
 
     if (!map) {
-        map = std::make_unique<CGameMap>(60, 40, -30, -20, 24, 72, 3, 21, 10);
-        map->name = "Untitled";
-        map->hasName = true;
+        map = MakeStartupMap();
     } else {
         CNewMapDlg dialog(QApplication::activeWindow());
         if (dialog.DoModal() != kIdOk)
             return 0;
-        const int cities = dialog.Cities();
-        const int villages = dialog.Villages();
-        const int villPerCity = dialog.VillPerCity();
-        const int sizeX = dialog.SizeX();
-        const int sizeY = dialog.SizeY();
         // The dialog has checked the numbers; it stays open until they fit.
         if (!dialog.CheckNumbers().isEmpty())
             return 0;
-        // The two area sizes are the game's, whatever the dialog shows.
-        auto fresh = std::make_unique<CGameMap>(sizeX, sizeY, -(sizeX / 2), -(sizeY / 2), cities,
-                                                villages, villPerCity, 21, 10);
-        fresh->name = dialog.Name().toStdString();
-        fresh->hasName = true;
+        auto fresh = MakeNewMap(dialog.Numbers(), dialog.Name().toStdString());
         if (dialog.CompleteMap()) {
             // Made before it replaces the open map, which the windows keep
             // showing meanwhile; a failed step leaves what the steps before
@@ -258,7 +247,7 @@ int CQVN2EditDoc::OnSaveDocument(const QString& path) {
     try {
         valid = map->CheckValidity(nullptr);
     } catch (const std::bad_alloc&) {
-        MessageBox(QStringLiteral("Not enough memory to save map %1.").arg(path));
+        MessageBox(QString::fromStdString(SaveOutOfMemoryMessage(path.toStdString())));
         return 0;
     }
     if (!valid &&
@@ -329,7 +318,7 @@ int CQVN2EditDoc::DoFileSave() {
 int CQVN2EditDoc::SaveModified() {
     if (!IsModified())
         return 1;
-    const QString name = title.isEmpty() ? QStringLiteral("Untitled") : title;
+    const QString name = title.isEmpty() ? QString::fromLatin1(kUntitledName) : title;
     switch (Question(QStringLiteral("Save changes to %1?").arg(name), QString(),
                      MsgButtons::YesNoCancel, MsgIcon::Exclamation)) {
     case MsgAnswer::Yes:

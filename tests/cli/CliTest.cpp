@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -456,4 +461,63 @@ TEST(Cli, CityAreasMethods) {
     EXPECT_EQ(r.err, "Dependencies Calculated\n");
     EXPECT_EQ(Cli({"check-cities", balanced, "--cities-only"}).status, 0);
     EXPECT_EQ(Cli({"city-areas", in, balanced, "--method", "fastest"}).status, 2);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVN2_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVN2_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Runs the command in a child process whose address space may grow by only
+// `marginBytes` beyond what it holds when the command starts.
+CliResult CliWithLittleMemory(const std::vector<std::string>& args, size_t marginBytes) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, "", "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + marginBytes;
+        const rlimit lowered{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &lowered) != 0) _exit(100);
+        std::ostringstream out, err;
+        const int status = RunCli(args, out, err);
+        const std::string text = err.str();
+        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(101);
+        _exit(status);
+    }
+    close(fds[1]);
+    std::string err;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, "", err};
+}
+
+}  // namespace
+
+TEST(Cli, RunningOutOfMemoryEndsWithTheEditorsMessage) {
+#ifdef QVN2_TEST_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    ScratchDir dir;
+    const std::string out = dir.File("big.qv2");
+    // A 1000 x 1000 grid alone takes several times the margin.
+    const CliResult r = CliWithLittleMemory(
+        {"new", out, "--size", "1000", "1000", "--cities", "1000", "--villages", "3000", "--random"}, 4u << 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Not enough memory to finish the computation. The map is unchanged.\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+#endif
 }

@@ -4,12 +4,24 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "model/MapLimits.h"
 #include "ui/dialogs/NameField.h"
 
 namespace {
-constexpr int kMaxOldSize = kMaxMapSide;
+// The edit control of each number field.
+int ControlId(PropertiesField field) {
+    switch (field) {
+    case PropertiesField::kCities: return 1012;
+    case PropertiesField::kVillages: return 1013;
+    case PropertiesField::kAddBottom: return 1007;
+    case PropertiesField::kAddLeft: return 1029;
+    case PropertiesField::kAddRight: return 1006;
+    case PropertiesField::kAddTop: return 1030;
+    case PropertiesField::kOldColumns: return 1031;
+    case PropertiesField::kOldRows: break;
+    }
+    return 1032;
 }
+}  // namespace
 
 CChangeMapDlg::CChangeMapDlg(QWidget* parent)
     : CDialog(parent, QStringLiteral("Change Map Properties"), 187, 135) {
@@ -44,22 +56,10 @@ CChangeMapDlg::CChangeMapDlg(QWidget* parent)
 
 void CChangeMapDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Name(dx, ControlAs<QLineEdit>(1008), name_);
-    DDX_Text(dx, ControlAs<QLineEdit>(1012), cities_);
-    DDV_MinMaxInt(dx, cities_, 1, 1000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1013), villages_);
-    DDV_MinMaxInt(dx, villages_, 1, 3000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1007), addBottom_);
-    DDV_MinMaxInt(dx, addBottom_, -20, 20);
-    DDX_Text(dx, ControlAs<QLineEdit>(1029), addLeft_);
-    DDV_MinMaxInt(dx, addLeft_, -20, 20);
-    DDX_Text(dx, ControlAs<QLineEdit>(1006), addRight_);
-    DDV_MinMaxInt(dx, addRight_, -20, 20);
-    DDX_Text(dx, ControlAs<QLineEdit>(1030), addTop_);
-    DDV_MinMaxInt(dx, addTop_, -20, 20);
-    // The old size cannot be edited; its range is what a map file may hold,
-    // so that the dialog of a large opened map can still be confirmed.
-    DDX_Text(dx, ControlAs<QLineEdit>(1031), oldSizeX_);
-    DDV_MinMaxInt(dx, oldSizeX_, 1, kMaxOldSize);
-    DDX_Text(dx, ControlAs<QLineEdit>(1032), oldSizeY_);
-    DDV_MinMaxInt(dx, oldSizeY_, 1, kMaxOldSize);
+    for (const PropertiesFieldRule& rule : kPropertiesFields) {
+        int value = Number(rule.field);
+        DDX_Text(dx, ControlAs<QLineEdit>(ControlId(rule.field)), value);
+        numbers_.At(rule.field) = value;
+        DDV_MinMaxInt(dx, value, rule.range.low, rule.range.high);
+    }
 }

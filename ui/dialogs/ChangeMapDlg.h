@@ -3,6 +3,7 @@
 // side. The old size is shown read-only.
 #pragma once
 
+#include "model/EditorRules.h"
 #include "ui/framework/Dialog.h"
 
 class CChangeMapDlg : public CDialog {
@@ -11,37 +12,36 @@ public:
     explicit CChangeMapDlg(QWidget* parent = nullptr);
 
     QString Name() const { return name_; }
-    int Cities() const { return cities_; }
-    int Villages() const { return villages_; }
-    int AddBottom() const { return addBottom_; }
-    int AddLeft() const { return addLeft_; }
-    int AddRight() const { return addRight_; }
-    int AddTop() const { return addTop_; }
-    int OldSizeX() const { return oldSizeX_; }
-    int OldSizeY() const { return oldSizeY_; }
+    int Cities() const { return Number(PropertiesField::kCities); }
+    int Villages() const { return Number(PropertiesField::kVillages); }
+    int AddBottom() const { return Number(PropertiesField::kAddBottom); }
+    int AddLeft() const { return Number(PropertiesField::kAddLeft); }
+    int AddRight() const { return Number(PropertiesField::kAddRight); }
+    int AddTop() const { return Number(PropertiesField::kAddTop); }
+    int OldSizeX() const { return Number(PropertiesField::kOldColumns); }
+    int OldSizeY() const { return Number(PropertiesField::kOldRows); }
+    const PropertiesNumbers& Numbers() const { return numbers_; }
 
     void SetName(const QString& v) { name_ = v; }
-    void SetCities(int v) { cities_ = v; }
-    void SetVillages(int v) { villages_ = v; }
+    // What the dialog shows for a map (PropertiesOf).
+    void SetNumbers(const PropertiesNumbers& v) { numbers_ = v; }
+    void SetCities(int v) { numbers_.cities = v; }
+    void SetVillages(int v) { numbers_.villages = v; }
     void SetSides(int left, int right, int top, int bottom) {
-        addLeft_ = left;
-        addRight_ = right;
-        addTop_ = top;
-        addBottom_ = bottom;
+        numbers_.addLeft = left;
+        numbers_.addRight = right;
+        numbers_.addTop = top;
+        numbers_.addBottom = bottom;
     }
-    void SetOldSize(int x, int y) { oldSizeX_ = x; oldSizeY_ = y; }
+    void SetOldSize(int x, int y) { numbers_.oldColumns = x; numbers_.oldRows = y; }
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
 
 private:
+    // The fields hold what an int holds.
+    int Number(PropertiesField field) const { return static_cast<int>(numbers_.At(field)); }
+
     QString name_;
-    int cities_ = 0;
-    int villages_ = 0;
-    int addBottom_ = 0;
-    int addLeft_ = 0;
-    int addRight_ = 0;
-    int addTop_ = 0;
-    int oldSizeX_ = 0;
-    int oldSizeY_ = 0;
+    PropertiesNumbers numbers_;
 };

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "model/EditorRules.h"
 #include "ui/framework/Prompter.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int kExportId = 1038;
 constexpr int kChooseId = 1040;
 constexpr int kProgressId = 1043;
 constexpr int kStopId = 1044;
-constexpr int kMaxFileName = 260;
+constexpr int kMaxFileName = kMaxExportFileName;
 
 }  // namespace
 
@@ -93,7 +94,7 @@ CExportDlg::~CExportDlg() {
 
 void CExportDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Text(dx, ControlAs<QLineEdit>(1041), scale_);
-    DDV_MinMaxInt(dx, scale_, 2, 32);
+    DDV_MinMaxInt(dx, scale_, kExportScaleField.low, kExportScaleField.high);
     DDX_Text(dx, ControlAs<QLineEdit>(1039), fileName_);
     DDV_MaxChars(dx, fileName_, kMaxFileName);
     DDX_Radio(dx, whatGroup_, whatToExport_);

@@ -2,10 +2,6 @@
 
 #include <QLineEdit>
 
-bool IsForbiddenNameChar(QChar c) {
-    return c == u'$' || c == u'\r' || c == u'\n' || c == QChar(0);
-}
-
 QValidator::State CNameValidator::validate(QString& input, int&) const {
     for (QChar c : input)
         if (IsForbiddenNameChar(c)) return Invalid;
@@ -13,7 +9,7 @@ QValidator::State CNameValidator::validate(QString& input, int&) const {
 }
 
 void CNameValidator::fixup(QString& input) const {
-    input.removeIf(IsForbiddenNameChar);
+    input.removeIf([](QChar c) { return IsForbiddenNameChar(c); });
 }
 
 void MakeNameField(QLineEdit* edit) {
@@ -22,10 +18,7 @@ void MakeNameField(QLineEdit* edit) {
 }
 
 QString CleanName(const QString& name) {
-    QString s = name.left(kMaxNameLength);
-    for (QChar& c : s)
-        if (IsForbiddenNameChar(c)) c = u' ';
-    return s;
+    return QString::fromStdU16String(ShownName(name.toStdU16String()));
 }
 
 void DDX_Name(CDataExchange& dx, QLineEdit* edit, QString& name) {

@@ -1,18 +1,17 @@
-// Map, city and village names end up in the map file, where "$" separates
-// fields and CR, LF and NUL end lines; the name fields refuse those
-// characters as they are typed, and names are at most 30 characters.
+// The name fields of the dialogs: they refuse the characters a map file
+// cannot hold as they are typed and take at most 30 characters (the rule is
+// the core's, model/EditorRules.h).
 #pragma once
 
 #include <QString>
 #include <QValidator>
 
+#include "model/EditorRules.h"
 #include "ui/framework/DataExchange.h"
 
 class QLineEdit;
 
-inline constexpr int kMaxNameLength = 30;
-
-bool IsForbiddenNameChar(QChar c);
+inline bool IsForbiddenNameChar(QChar c) { return IsForbiddenNameChar(char32_t(c.unicode())); }
 
 class CNameValidator : public QValidator {
 public:
@@ -24,8 +23,7 @@ public:
 // Gives edit the name validator and the 30-character limit.
 void MakeNameField(QLineEdit* edit);
 
-// The name as the field can show it: forbidden characters become blanks
-// (as the map file writer stores them) and the text is cut to 30.
+// The name as the field can show it (ShownName).
 QString CleanName(const QString& name);
 
 // Exchange of a name field: loading shows CleanName(name); saving reads the

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "model/MapLimits.h"
 #include "ui/dialogs/NameField.h"
 #include "ui/framework/Prompter.h"
 
@@ -44,22 +43,30 @@ void CNewMapDlg::UpdateChoices() {
     ControlAs<QCheckBox>(1035)->setEnabled(!complete && ControlAs<QCheckBox>(1034)->isChecked());
 }
 
+namespace {
+// The edit control of each number field.
+int ControlId(NewMapField field) {
+    switch (field) {
+    case NewMapField::kCities: return 1012;
+    case NewMapField::kVillages: return 1013;
+    case NewMapField::kVillPerCity: return 1014;
+    case NewMapField::kColumns: return 1004;
+    case NewMapField::kRows: return 1005;
+    case NewMapField::kAreaPerCity: return 1016;
+    case NewMapField::kAreaPerVill: break;
+    }
+    return 1015;
+}
+}  // namespace
+
 void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Name(dx, ControlAs<QLineEdit>(1008), name_);
-    DDX_Text(dx, ControlAs<QLineEdit>(1012), cities_);
-    DDV_MinMaxInt(dx, cities_, 1, 1000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1013), villages_);
-    DDV_MinMaxInt(dx, villages_, 1, 3000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1014), villPerCity_);
-    DDV_MinMaxInt(dx, villPerCity_, 1, 10);
-    DDX_Text(dx, ControlAs<QLineEdit>(1004), sizeX_);
-    DDV_MinMaxInt(dx, sizeX_, 1, 1000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1005), sizeY_);
-    DDV_MinMaxInt(dx, sizeY_, 1, 1000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1016), areaPerCity_);
-    DDV_MinMaxInt(dx, areaPerCity_, 1, 1000);
-    DDX_Text(dx, ControlAs<QLineEdit>(1015), areaPerVill_);
-    DDV_MinMaxInt(dx, areaPerVill_, 1, 1000);
+    for (const NewMapFieldRule& rule : kNewMapFields) {
+        int value = Number(rule.field);
+        DDX_Text(dx, ControlAs<QLineEdit>(ControlId(rule.field)), value);
+        numbers_.At(rule.field) = value;
+        DDV_MinMaxInt(dx, value, rule.range.low, rule.range.high);
+    }
     DDX_Check(dx, ControlAs<QCheckBox>(1034), makeRandom_);
     DDX_Check(dx, ControlAs<QCheckBox>(1035), oneMass_);
     DDX_Check(dx, ControlAs<QCheckBox>(1036), complete_);
@@ -68,8 +75,7 @@ void CNewMapDlg::DoDataExchange(CDataExchange& dx) {
 
 QString CNewMapDlg::CheckNumbers() const {
     // The same rule as qvn2map's new and the Properties command.
-    return QString::fromStdString(
-        CheckMapShape(sizeX_, sizeY_, cities_, villages_, villPerCity_, areaPerCity_, areaPerVill_));
+    return QString::fromStdString(CheckNewMapNumbers(numbers_));
 }
 
 void CNewMapDlg::OnOK() {

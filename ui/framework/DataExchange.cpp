@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "model/EditorRules.h"
 #include "ui/framework/Prompter.h"
 
 void CDataExchange::Fail(const QString& text) {
@@ -19,7 +20,7 @@ void CDataExchange::Fail(const QString& text) {
 }
 
 QString IntegerRangeMessage(int min, int max) {
-    return QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
+    return QString::fromStdString(FieldRangeMessage({min, max}));
 }
 
 QString IntegerMessage() { return QStringLiteral("Please enter an integer."); }
