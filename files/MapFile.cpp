@@ -525,15 +525,7 @@ std::unique_ptr<CGameMap> ReadMap(gzFile file, const std::string& path) {
     auto map = std::make_unique<CGameMap>(columns, rows, static_cast<int>(geo.left), static_cast<int>(geo.bottom),
                                           static_cast<int>(geo.maxCities), static_cast<int>(geo.maxVillages), 3,
                                           21, 10);
-    for (int r = 0; r < rows; ++r) {
-        const std::vector<uint8_t>& row = geo.rows[static_cast<size_t>(r)];
-        for (int c = 0; c < columns; ++c) {
-            MapCell& cell = map->cells[static_cast<size_t>(c)][static_cast<size_t>(r)];
-            cell.code = row[static_cast<size_t>(c)];
-            cell.city = 0;
-            cell.village = 0;
-        }
-    }
+    FillCodesFromRows(*map, geo.rows);
     geo.rows.clear();
 
     ReadCities(*map, file, path);

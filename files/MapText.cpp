@@ -1,5 +1,7 @@
 #include "files/MapText.h"
 
+#include <algorithm>
+
 #include "model/GameMap.h"
 
 bool GridBoundsValid(long long left, long long right, long long bottom, long long top) {
@@ -48,4 +50,24 @@ char MountainLetter(int code) {
         if (kMountainByLetter[i] == code) return kMountainLetters[i];
     }
     return '0';
+}
+
+void FillCodesFromRows(CGameMap& map, const std::vector<std::vector<uint8_t>>& rows) {
+    // The text runs by rows and the grid by columns: copied in strips of a
+    // few columns, so that both sides stay within a few pages at a time
+    // (cell by cell across whole rows, each cell lands on another page).
+    constexpr size_t kStrip = 64;
+    const size_t columns = map.cells.size();
+    for (size_t c0 = 0; c0 < columns; c0 += kStrip) {
+        const size_t c1 = std::min(columns, c0 + kStrip);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<uint8_t>& row = rows[r];
+            for (size_t c = c0; c < c1; ++c) {
+                MapCell& cell = map.cells[c][r];
+                cell.code = row[c];
+                cell.city = 0;
+                cell.village = 0;
+            }
+        }
+    }
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/MapLimits.h"
+
+class CGameMap;
 
 // Table sizes a file may ask for (the New Map dialog's ranges).
 constexpr long long kMaxTableCities = kMaxMapCities;
@@ -26,3 +30,7 @@ int CellCodeOfLetter(char letter);
 int MountainCodeOfLetter(char letter);
 // The letter after "M" for a mountain code 34..44 or 47.
 char MountainLetter(int code);
+
+// Sets every stored cell of `map` to the code of its row (rows from the top,
+// as the text lists them) with no owner.
+void FillCodesFromRows(CGameMap& map, const std::vector<std::vector<uint8_t>>& rows);

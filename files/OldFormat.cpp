@@ -176,14 +176,7 @@ std::unique_ptr<CGameMap> Import(const std::string& directory) {
 
     auto map = std::make_unique<CGameMap>(columns, rows, static_cast<int>(left), static_cast<int>(bottom),
                                           static_cast<int>(maxCities), static_cast<int>(maxVillages), 3, 21, 10);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            MapCell& cell = map->cells[static_cast<size_t>(c)][static_cast<size_t>(r)];
-            cell.code = codes[static_cast<size_t>(r)][static_cast<size_t>(c)];
-            cell.city = 0;
-            cell.village = 0;
-        }
-    }
+    FillCodesFromRows(*map, codes);
     codes.clear();
     auto inGrid = [&](int x, int y) { return map->left <= x && x <= map->right && map->bottom <= y && y <= map->top; };
 

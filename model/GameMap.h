@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
+// Sixteen bits hold every terrain code and table number (the tables have at
+// most 1000 and 3000 entries, and every reader refuses larger numbers), so
+// that a 4096 x 4096 grid takes 100 MB, not 200. No padding: cells compare
+// as plain memory.
 struct MapCell {
-    int32_t code = 0;     // terrain code 0..56
-    int32_t village = 0;  // village that owns this cell directly; 0 = none
-    int32_t city = 0;     // city that owns this cell directly; 0 = none
+    int16_t code = 0;     // terrain code 0..56
+    int16_t village = 0;  // village that owns this cell directly; 0 = none
+    int16_t city = 0;     // city that owns this cell directly; 0 = none
 };
+static_assert(sizeof(MapCell) == 6, "a cell is three 16-bit fields");
 
 // Terrain codes and their classes.
 enum TerrainCode : int32_t {

@@ -21,7 +21,7 @@ uint8_t DifferingFields(const MapCell& a, const MapCell& b) {
 }
 
 bool SameColumn(const std::vector<MapCell>& a, const std::vector<MapCell>& b) {
-    static_assert(sizeof(MapCell) == 3 * sizeof(int32_t), "cells compare as plain memory");
+    static_assert(sizeof(MapCell) == 3 * sizeof(int16_t), "cells compare as plain memory");
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MapCell)) == 0);
 }

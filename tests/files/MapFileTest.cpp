@@ -6,6 +6,7 @@
 #include "files/FilesTestUtil.h"
 #include "files/MapFile.h"
 #include "model/GameMap.h"
+#include "model/MapLimits.h"
 
 namespace {
 
@@ -281,6 +282,58 @@ TEST(MapFile, WideMapsReadBack) {
     EXPECT_EQ(back->name, map.name.substr(0, 250));
     EXPECT_EQ(back->CellAt(297, 0).code, kMountainSingle);
     EXPECT_EQ(back->CellAt(298, 0).code, kLand);
+}
+
+TEST(MapFile, FullTablesKeepTheirNumbersInTheCells) {
+    // Every entry of the largest tables in use: the cells hold the highest
+    // numbers a file may give, as objects and as owners.
+    CGameMap map(80, 80, -40, -40, kMaxMapCities, kMaxMapVillages, 3, 21, 10);
+    std::vector<std::pair<int, int>> free;
+    for (int x = map.left + 1; x < map.right; ++x)
+        for (int y = map.bottom + 1; y < map.top; ++y) free.emplace_back(x, y);
+    size_t next = 0;
+    auto place = [&](int code) {
+        auto [x, y] = free[next++];
+        MapCell& cell = map.CellAt(x, y);
+        cell.code = code;
+        if (code == kCity) cell.city = static_cast<int16_t>(map.AddCity(x, y));
+        else cell.village = static_cast<int16_t>(map.AddVillage(x, y));
+        return std::pair{x, y};
+    };
+    std::pair<int, int> lastCity, lastVillage;
+    for (int i = 0; i < kMaxMapCities; ++i) lastCity = place(kCity);
+    for (int i = 0; i < kMaxMapVillages; ++i) lastVillage = place(kVillage);
+    ASSERT_EQ(map.CellAt(lastCity.first, lastCity.second).city, kMaxMapCities);
+    ASSERT_EQ(map.CellAt(lastVillage.first, lastVillage.second).village, kMaxMapVillages);
+    map.SelectObject(lastCity.first, lastCity.second);
+    map.AssignCell(free[next].first, free[next].second);
+    map.SelectObject(lastVillage.first, lastVillage.second);
+    map.AssignCell(free[next + 1].first, free[next + 1].second);
+    map.ClearSelection();
+    map.name = "Full";
+    map.hasName = true;
+
+    ScratchDir dir;
+    const std::string path = dir.File("full.qv2");
+    ASSERT_EQ(map.SaveToFile(path, 0), 1);
+    CollectMessages messages;
+    auto back = LoadFromFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cityCount, kMaxMapCities);
+    EXPECT_EQ(back->villageCount, kMaxMapVillages);
+    int city = 0, village = 0;
+    back->GetOwners(lastCity.first, lastCity.second, &city, &village);
+    EXPECT_EQ(city, kMaxMapCities);
+    EXPECT_EQ(back->FindVillageAt(lastVillage.first, lastVillage.second), kMaxMapVillages);
+    EXPECT_EQ(back->GetOwnerCity(free[next].first, free[next].second), kMaxMapCities);
+    back->GetOwners(free[next + 1].first, free[next + 1].second, &city, &village);
+    EXPECT_EQ(village, kMaxMapVillages);
+    for (int x = back->left; x <= back->right; ++x)
+        for (int y = back->bottom; y <= back->top; ++y) {
+            const MapCell& a = map.CellAt(x, y);
+            const MapCell& b = back->CellAt(x, y);
+            ASSERT_TRUE(a.code == b.code && a.city == b.city && a.village == b.village) << x << "," << y;
+        }
 }
 
 TEST(MapFile, FailedSaveKeepsTheOldFile) {
