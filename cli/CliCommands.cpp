@@ -9,6 +9,7 @@
 #include "compute/VillageAreasCommand.h"
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
+#include "model/CommandRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -57,7 +58,7 @@ int RunCellStatistics(CliContext& c, CGameMap& map) {
 }
 
 int RunStatistics(CliContext& c, CGameMap& map, bool villages) {
-    if (!MenuCommandEnabled(map, villages ? MenuCommand::kVillageStatistics : MenuCommand::kCityStatistics))
+    if (!CommandAllowed(villages ? MapCommand::VillageStatistics : MapCommand::CityStatistics, &map))
         return NotAvailable(c);
     std::string shown;
     int ok = villages ? VillageStatisticsReport(map, &shown) : CityStatisticsReport(map, &shown);
@@ -81,7 +82,7 @@ int FinishComputation(int ok, const char* error, const char* success, CGameMap& 
 }
 
 int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath, CityAreasMethod method) {
-    if (!MenuCommandEnabled(map, MenuCommand::kCityAreas)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::CityAreas, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -95,7 +96,7 @@ int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath, CityA
 }
 
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kPlaceVillages)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::PlaceVillages, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -109,7 +110,7 @@ int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
 }
 
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kVillageAreas)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::VillageAreas, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -123,7 +124,7 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
 }
 
 int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kPlaceCities)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::PlaceCities, &map)) return NotAvailable(c);
     std::string message;
     if (!PlaceCities(map, &message)) {
         ShowMessage(message);

@@ -1,7 +1,6 @@
 // The editor's own rules as the command-line tool applies them without a
 // window: the New Map and Properties dialogs' validation and the document's
-// checks, the editing operations of `edit` and `dump`, the menu's enabling
-// rules and the model dump.
+// checks, the editing operations of `edit` and `dump`, and the model dump.
 #pragma once
 
 #include <memory>
@@ -63,22 +62,6 @@ bool ParseMapOperation(const std::string& arg, MapOperation* op);
 
 // Applies one operation; a refusal by the model writes "refused: OP" to err.
 void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err);
-
-// The menu items whose enabling rule the tool honours.
-enum class MenuCommand {
-    kCheckMap,
-    kCheckCityAreas,
-    kCityStatistics,
-    kVillageStatistics,
-    kCellStatistics,
-    kCityAreas,
-    kPlaceVillages,
-    kVillageAreas,
-    kExport,
-    kPlaceCities,
-};
-// 1 when the editor's menu shows the command enabled for this map.
-int MenuCommandEnabled(const CGameMap& map, MenuCommand command);
 
 // The plain-text model dump (LF line ends).
 std::string DumpMap(const CGameMap& map);
