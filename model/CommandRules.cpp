@@ -7,14 +7,23 @@ bool RuleChecksWholeMap(MapCommand command) {
            command == MapCommand::VillageStatistics;
 }
 
-bool CommandAllowed(MapCommand command, const CGameMap* map) {
-    switch (command) {
-        case MapCommand::MapStatistic:
-        case MapCommand::Export:
-            return true;
-        default:
-            break;
+bool CCommandRules::CityAreasPass() {
+    if (citiesPass < 0) citiesPass = map->CheckCityAreas(nullptr, 1) == 1;
+    return citiesPass == 1;
+}
+
+bool CCommandRules::AllAreasPass() {
+    // The full check includes the checks on cities: either answer may spare
+    // the other its run.
+    if (allPass < 0) {
+        allPass = citiesPass == 0 ? 0 : map->CheckCityAreas(nullptr, 0) == 1;
+        if (allPass == 1) citiesPass = 1;
     }
+    return allPass == 1;
+}
+
+bool CCommandRules::Allowed(MapCommand command) {
+    if (command == MapCommand::MapStatistic || command == MapCommand::Export) return true;
     if (!map) return false;
     switch (command) {
         case MapCommand::PlaceCities:
@@ -29,10 +38,10 @@ bool CommandAllowed(MapCommand command, const CGameMap* map) {
         // Villages go into city areas that pass the checks on cities; their
         // own areas and statistics need every area check passed.
         case MapCommand::PlaceVillages:
-            return map->CheckCityAreas(nullptr, 1) == 1;
+            return CityAreasPass();
         case MapCommand::VillageAreas:
         case MapCommand::VillageStatistics:
-            return map->CheckCityAreas(nullptr, 0) == 1;
+            return AllAreasPass();
         default:
             return true;
     }

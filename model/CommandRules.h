@@ -26,6 +26,24 @@ enum class MapCommand {
 // the editor asks it only as the Map menu opens and before the command runs.
 bool RuleChecksWholeMap(MapCommand command);
 
-// Whether the command may run on this map; null stands for no map open.
-// Map Statistic and Export decide for themselves and are always allowed.
-bool CommandAllowed(MapCommand command, const CGameMap* map);
+// The rules asked of one map state (null: no map open), each city-area check
+// run at most once however many commands ask for it. Map Statistic and
+// Export decide for themselves and are always allowed.
+class CCommandRules {
+public:
+    explicit CCommandRules(const CGameMap* map) : map(map) {}
+    bool Allowed(MapCommand command);
+
+private:
+    bool CityAreasPass();  // the checks on cities alone
+    bool AllAreasPass();   // and on villages
+
+    const CGameMap* map;
+    int citiesPass = -1;  // -1: not checked yet
+    int allPass = -1;
+};
+
+// One command's answer for this map.
+inline bool CommandAllowed(MapCommand command, const CGameMap* map) {
+    return CCommandRules(map).Allowed(command);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -59,13 +60,29 @@ const RuleCase kRules[] = {
 };
 
 TEST(CommandRules, EachCommandIsAllowedOnTheMapsItsRuleNames) {
-    for (const RuleCase& c : kRules) {
-        std::string allowed;
+    std::unique_ptr<CGameMap> maps[5];
+    for (int column = 0; column < 5; ++column) maps[column] = ColumnMap(column);
+    // Asked one by one, and all of a map at once as the menus ask them (in
+    // the table's order and backwards: the checks shared between commands
+    // must not depend on which asks first).
+    std::string forward[5], backward[5];
+    for (int column = 0; column < 5; ++column) {
+        CCommandRules first(maps[column].get()), second(maps[column].get());
+        for (const RuleCase& c : kRules) forward[column] += first.Allowed(c.command) ? '1' : '0';
+        for (auto c = std::rbegin(kRules); c != std::rend(kRules); ++c)
+            backward[column].insert(0, 1, second.Allowed(c->command) ? '1' : '0');
+    }
+    for (size_t row = 0; row < std::size(kRules); ++row) {
+        const RuleCase& c = kRules[row];
+        std::string alone, together, reversed;
         for (int column = 0; column < 5; ++column) {
-            const std::unique_ptr<CGameMap> map = ColumnMap(column);
-            allowed += CommandAllowed(c.command, map.get()) ? '1' : '0';
+            alone += CommandAllowed(c.command, maps[column].get()) ? '1' : '0';
+            together += forward[column][row];
+            reversed += backward[column][row];
         }
-        EXPECT_EQ(allowed, c.allowed) << "command " << static_cast<int>(c.command);
+        EXPECT_EQ(alone, c.allowed) << "command " << static_cast<int>(c.command);
+        EXPECT_EQ(together, c.allowed) << "command " << static_cast<int>(c.command);
+        EXPECT_EQ(reversed, c.allowed) << "command " << static_cast<int>(c.command);
         EXPECT_EQ(RuleChecksWholeMap(c.command), c.wholeMap) << "command " << static_cast<int>(c.command);
     }
 }
