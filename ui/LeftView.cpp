@@ -148,18 +148,18 @@ void CLeftView::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* 
 }
 
 void CLeftView::ChooseTool(int v) {
-    const int oldMode = document->GetEditMode();
-    document->SetToolKind(0);
+    const EditMode oldMode = document->GetEditMode();
+    document->SetToolKind(kToolNone);
     if (v >= 2 && v <= 58) {
         document->SetBrushCode(v - 2);
-        document->SetEditMode(1);
+        document->SetEditMode(kModePaintTerrain);
     } else if (v >= 100 && v <= 202) {
-        document->SetEditMode(2);
-        document->SetToolKind(v - 100);
+        document->SetEditMode(kModeMountains);
+        document->SetToolKind(static_cast<ToolKind>(v - 100));
     } else if (v == 1000) {
-        document->SetEditMode(4);
+        document->SetEditMode(kModeSelectOwner);
     } else if (v == 1001) {
-        document->SetEditMode(3);
+        document->SetEditMode(kModeLinkOwner);
     }
     if (document->GetEditMode() != oldMode)
         document->UpdateAllViews(this, kHintRedraw);

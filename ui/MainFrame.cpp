@@ -296,7 +296,7 @@ int CMainFrame::UpdateStatusBar() {
     unclaimed->setText(QStringLiteral("Unclaimed land %1").arg(map->CountUnclaimed()));
     int have = 0;
     int need = 0;
-    if (document->GetEditMode() != 1 && map->SelectionIsObject() &&
+    if (document->GetEditMode() != kModePaintTerrain && map->SelectionIsObject() &&
         map->GetObjectArea(map->selectedX, map->selectedY, &have, &need))
         selection->setText(QStringLiteral("Selected object area %1 (must be %2)").arg(have).arg(need));
     else

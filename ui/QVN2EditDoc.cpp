@@ -364,19 +364,19 @@ QString PaintStepName(int code) {
     }
 }
 
-QString ToolStepName(int kind) {
+QString ToolStepName(ToolKind kind) {
     switch (kind) {
-    case 1:
+    case kToolMountainSingle:
         return QStringLiteral("Place Mountain Single");
-    case 2:
+    case kToolMountain2x2:
         return QStringLiteral("Place Mountain 2x2");
-    case 3:
+    case kToolMountain3x2:
         return QStringLiteral("Place Mountain 3x2");
-    case 4:
+    case kToolMountain2x3:
         return QStringLiteral("Place Mountain 2x3");
-    case 5:
+    case kToolMountain3x3:
         return QStringLiteral("Place Mountain 3x3");
-    case 6:
+    case kToolTogglePass:
         return QStringLiteral("Toggle Pass");
     default:
         return QStringLiteral("Edit");
@@ -389,7 +389,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         return 0;
     const bool inside = map->IsInside(x, y);
     switch (editMode) {
-    case 1: {
+    case kModePaintTerrain: {
         SetModifiedFlag(true);
         const int result = map->SetCellCode(x, y, brushCode);
         // A stroke recolours once for all the cells of a mouse move.
@@ -401,7 +401,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(PaintStepName(brushCode));
         return result;
     }
-    case 2: {
+    case kModeMountains: {
         if (!map->CanApplyTool(toolKind, x, y)) {
             refusal = inside ? QStringLiteral("Can't do this: the tool does not fit on this cell")
                              : QStringLiteral("Can't do this: the border ring stays No Land");
@@ -412,7 +412,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(ToolStepName(toolKind));
         return result;
     }
-    case 3: {
+    case kModeLinkOwner: {
         if (!map->SelectionIsObject()) {
             refusal = QStringLiteral("At first select owner object");
             return 0;
@@ -426,7 +426,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(QStringLiteral("Link Cell"));
         return result;
     }
-    case 4:
+    case kModeSelectOwner:
         if (x == map->selectedX && y == map->selectedY)
             return 1;
         // A click beside every object clears the selection.
@@ -441,8 +441,8 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
 
 void CQVN2EditDoc::ResetEditState() {
     brushCode = 3;
-    editMode = 4;
-    toolKind = 0;
+    editMode = kModeSelectOwner;
+    toolKind = kToolNone;
     viewOriginCol = 0;
     viewOriginRow = 0;
     if (politicalView && map)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/GameMap.h"
+#include "render/MapPainter.h"
 #include "ui/DocView.h"
 
 class CGameMap;
@@ -19,7 +21,7 @@ class CMapEditorApp;
 
 // The names of the steps that painting and the mountain tools make.
 QString PaintStepName(int code);
-QString ToolStepName(int kind);
+QString ToolStepName(ToolKind kind);
 
 class CQVN2EditDoc : public QObject {
     Q_OBJECT
@@ -60,12 +62,12 @@ public:
     void ResetEditState();
     int CenterViewOn(int col, int row);
 
-    int GetEditMode() const { return editMode; }
-    void SetEditMode(int mode) { editMode = mode; }
+    EditMode GetEditMode() const { return editMode; }
+    void SetEditMode(EditMode mode) { editMode = mode; }
     int GetBrushCode() const { return brushCode; }
     void SetBrushCode(int code) { brushCode = code; }
-    int GetToolKind() const { return toolKind; }
-    void SetToolKind(int kind) { toolKind = kind; }
+    ToolKind GetToolKind() const { return toolKind; }
+    void SetToolKind(ToolKind kind) { toolKind = kind; }
     int GetTileset() const;
     int SetTileset(int n);
 
@@ -111,12 +113,12 @@ public:
     int32_t viewCols = 0;
     int32_t viewRows = 0;
     int imported = 0;
-    int32_t editMode = 4;
+    EditMode editMode = kModeSelectOwner;
     int32_t brushCode = 3;
     int politicalView = 0;
     int showVisor = 1;
     int showLines = 0;
-    int32_t toolKind = 0;
+    ToolKind toolKind = kToolNone;
 
 signals:
     void titleChanged();

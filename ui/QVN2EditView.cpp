@@ -385,7 +385,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
     if (dragging) {
         // Its button-up went astray: drop nothing.
         EndDrag();
-        document->SetToolKind(0);
+        document->SetToolKind(kToolNone);
         if (event->modifiers() & Qt::ShiftModifier)
             return;
     }
@@ -417,7 +417,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
 
 bool CQVN2EditView::StartsStroke() const {
     const int code = document->GetBrushCode();
-    return document->GetEditMode() == 1 && code != kCity && code != kVillage;
+    return document->GetEditMode() == kModePaintTerrain && code != kCity && code != kVillage;
 }
 
 void CQVN2EditView::ContinueStroke(const QPoint& point) {
@@ -491,16 +491,16 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
     CFieldPropertiesDlg dialog(this);
     dialog.SetFieldProps(type, x, y, city, village);
     const bool pass = type == QStringLiteral("Mountain Pass");
-    const bool open = code == kPassNWSEOpen || code == kPassNESWOpen;
+    const bool open = IsOpenPass(code);
     if (pass) {
         dialog.SetShowPassable(true);
         dialog.SetPassable(open);
-        dialog.SetPassableChangeable(map->CanApplyTool(6, x, y) != 0);
+        dialog.SetPassableChangeable(map->CanApplyTool(kToolTogglePass, x, y) != 0);
     }
     if (dialog.DoModal() != kIdOk || !pass || dialog.Passable() == open)
         return;
     document->SetModifiedFlag(true);
-    map->ApplyTool(6, x, y);
+    map->ApplyTool(kToolTogglePass, x, y);
     document->CommitStep(open ? QStringLiteral("Close Pass") : QStringLiteral("Open Pass"));
     document->UpdateAllViews(nullptr, kHintRedraw);
     viewport()->update();
@@ -566,18 +566,18 @@ void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging) {
         if (!map->SelectionIsObject())
             return;
-        int kind = document->GetToolKind();
-        if (document->GetEditMode() == 4 && kind == 0) {
+        ToolKind kind = document->GetToolKind();
+        if (document->GetEditMode() == kModeSelectOwner && kind == kToolNone) {
             if (x != map->selectedX || y != map->selectedY)
                 return;
-            kind = 7;
+            kind = kToolMoveObject;
         }
-        if (kind != 7)
+        if (kind != kToolMoveObject)
             return;
         if (!BuildDragImages())
             return;
         dragging = true;
-        document->SetToolKind(7);
+        document->SetToolKind(kToolMoveObject);
         dragImage = 1;
         dragPoint = p;
         viewport()->update();
@@ -598,8 +598,8 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging)
         return;
     EndDrag();
-    const int kind = document->GetToolKind();
-    document->SetToolKind(0);
+    const ToolKind kind = document->GetToolKind();
+    document->SetToolKind(kToolNone);
     CGameMap* map = document->GetMap();
     if (!map || document->IsBusy() || (event->modifiers() & Qt::ShiftModifier))
         return;
@@ -609,7 +609,7 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     const int r = Cells(scroll.y() + p.y());
     if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
         return;
-    if (kind != 7)
+    if (kind != kToolMoveObject)
         return;
     const int x = map->left + c;
     const int y = map->top - r;
@@ -653,8 +653,9 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                        key == Qt::Key_Down;
-    const int mode = document->GetEditMode();
-    if (!arrow || !map || (mode != 3 && mode != 4) || !map->SelectionIsObject()) {
+    const EditMode mode = document->GetEditMode();
+    if (!arrow || !map || (mode != kModeLinkOwner && mode != kModeSelectOwner) ||
+        !map->SelectionIsObject()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

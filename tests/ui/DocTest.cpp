@@ -272,7 +272,7 @@ TEST_F(EditorTest, AnImportedMapIsSavedUnderANewName) {
     const QString earlier = Path("earlier.qv2");
     ASSERT_EQ(Map()->SaveToFile(earlier.toStdString(), 1), 1);
     ASSERT_EQ(app->OpenDocumentFile(earlier), 1);
-    doc->SetEditMode(1);
+    doc->SetEditMode(kModePaintTerrain);
     doc->SetBrushCode(kForest);
     doc->ApplyToolAt(0, 0);
     ASSERT_TRUE(doc->History().CanUndo());
