@@ -416,6 +416,5 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     activateWindow();
-    app->importNext = 0;
     app->OpenDocumentFile(path);
 }

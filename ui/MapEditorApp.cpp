@@ -107,18 +107,12 @@ int CMapEditorApp::OnFileNew() {
     return 1;
 }
 
-int CMapEditorApp::OpenDocumentFile(const QString& path) {
-    if (!document || document->IsBusy()) {
-        importNext = 0;
+int CMapEditorApp::OpenDocumentFile(const QString& path, OpenAs as) {
+    if (!document || document->IsBusy())
         return 0;
-    }
-    if (!document->SaveModified()) {
-        // The open never happens: a later open must not become an import.
-        importNext = 0;
+    if (!document->SaveModified())
         return 0;
-    }
-    const int result = document->OnOpenDocument(path);
-    importNext = 0;
+    const int result = document->OnOpenDocument(path, as);
     if (!result)
         return 0;
     document->SetPathName(path);
@@ -138,7 +132,6 @@ void CMapEditorApp::OnFileOpen() {
     const QString path = Prompter().OpenFile(prompt);
     if (path.isEmpty())
         return;
-    importNext = 0;
     OpenDocumentFile(path);
 }
 
@@ -153,13 +146,11 @@ void CMapEditorApp::OnFileImport() {
     const QString path = Prompter().OpenFile(prompt);
     if (path.isEmpty())
         return;
-    importNext = 1;
-    if (OpenDocumentFile(path)) {
+    if (OpenDocumentFile(path, OpenAs::OldFormat)) {
         // The old data file must not stay in the list as if it were a map.
         recentFiles->Remove(0);
         emit recentFilesChanged();
     }
-    importNext = 0;
 }
 
 void CMapEditorApp::OnFileExport() {
@@ -214,7 +205,6 @@ void CMapEditorApp::OnOpenRecentFile(int index) {
     if (index < 0 || index >= recentFiles->Count())
         return;
     const QString path = recentFiles->Entry(index);
-    importNext = 0;
     if (!OpenDocumentFile(path) && !QFileInfo::exists(path)) {
         // A file that has gone leaves the list.
         recentFiles->Remove(index);

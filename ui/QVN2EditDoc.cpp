@@ -220,14 +220,12 @@ int CQVN2EditDoc::OnNewDocument() {
     return 1;
 }
 
-int CQVN2EditDoc::OnOpenDocument(const QString& path) {
+int CQVN2EditDoc::OnOpenDocument(const QString& path, OpenAs as) {
     if (busy)
         return 0;
     std::unique_ptr<CGameMap> opened;
-    bool fromOldFormat = false;
-    if (app && app->importNext) {
-        app->importNext = 0;
-        fromOldFormat = true;
+    const bool fromOldFormat = as == OpenAs::OldFormat;
+    if (fromOldFormat) {
         // The old format is five fixed file names in one directory; only the
         // directory of the chosen file matters.
         QString directory = QFileInfo(path).absolutePath();

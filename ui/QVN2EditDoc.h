@@ -19,6 +19,10 @@ class CMapHistory;
 class CTileSet;
 class CMapEditorApp;
 
+// How an opened file is read: a map file, or the directory of the old
+// format's data files that it lies in.
+enum class OpenAs { MapFile, OldFormat };
+
 // The names of the steps that painting and the mountain tools make.
 QString PaintStepName(int code);
 QString ToolStepName(ToolKind kind);
@@ -44,7 +48,7 @@ public:
 
     // ---- The document's file operations ------------------------------------
     virtual int OnNewDocument();
-    virtual int OnOpenDocument(const QString& path);
+    virtual int OnOpenDocument(const QString& path, OpenAs as = OpenAs::MapFile);
     virtual int OnSaveDocument(const QString& path);
     // Save (path = current path) or Save As (empty path); replace: adopt the
     // chosen name as the document's path.

@@ -246,7 +246,6 @@ TEST_F(EditorTest, ImportThatNeverOpensLeavesFileOpenPlain) {
     prompter.QueueAnswer(MsgAnswer::Cancel);
     frame->Action(ID_FILE_IMPORT)->trigger();
     EXPECT_EQ(prompter.FilePrompts().value(0).title, "Import an old format map");
-    EXPECT_EQ(app->importNext, 0);
     EXPECT_TRUE(Map()->IsCity(1, 1));
 
     // A later open reads the map file, not the old format.
