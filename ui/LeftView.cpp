@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
 
@@ -37,8 +36,7 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 }  // namespace
 
-CLeftView::CLeftView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
-    : QTreeWidget(parent), document(doc), frame(mainFrame) {
+CLeftView::CLeftView(CQVN2EditDoc* doc, QWidget* parent) : QTreeWidget(parent), document(doc) {
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -114,9 +112,7 @@ int CLeftView::FullWidth() const {
 void CLeftView::OnInitialUpdate() {
     if (firstTime) {
         BuildTree();
-        // The left column widens to the labels it now holds.
-        if (frame)
-            frame->FitToolColumn();
+        emit toolsListed();
     }
     if (startItem && currentItem() != startItem)
         setCurrentItem(startItem);
@@ -163,6 +159,5 @@ void CLeftView::ChooseTool(int v) {
     }
     if (document->GetEditMode() != oldMode)
         document->UpdateAllViews(this, kHintRedraw);
-    if (frame)
-        frame->UpdateStatusBar();
+    emit toolChosen();
 }

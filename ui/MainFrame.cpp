@@ -112,6 +112,7 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     CreateStatusBar();
     CreatePanes();
 
+    document->SetCompleteMapMaker([this](CGameMap& map) { MakeCompleteMap(map); });
     connect(document, &CQVN2EditDoc::titleChanged, this, &CMainFrame::UpdateCaption);
     connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] {
         UpdateCaption();
@@ -127,6 +128,7 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
 }
 
 CMainFrame::~CMainFrame() {
+    document->SetCompleteMapMaker({});
     // The views leave the document before they go.
     delete outerSplitter;
     outerSplitter = nullptr;
@@ -195,8 +197,17 @@ void CMainFrame::CreatePanes() {
     outerSplitter = new QSplitter(Qt::Horizontal, this);
     innerSplitter = new QSplitter(Qt::Vertical, outerSplitter);
     smallView = new CSmallView(document, innerSplitter);
-    leftView = new CLeftView(document, this, innerSplitter);
-    editView = new CQVN2EditView(document, this, outerSplitter);
+    leftView = new CLeftView(document, innerSplitter);
+    editView = new CQVN2EditView(document, outerSplitter);
+    // The views tell the window what its status bar shows; the tool column
+    // widens to the labels the tree holds.
+    connect(leftView, &CLeftView::toolsListed, this, &CMainFrame::FitToolColumn);
+    connect(leftView, &CLeftView::toolChosen, this, [this] { UpdateStatusBar(); });
+    connect(editView, &CQVN2EditView::statusChanged, this, [this] { UpdateStatusBar(); });
+    connect(editView, &CQVN2EditView::refused, this, &CMainFrame::ShowRefusal);
+    connect(editView, &CQVN2EditView::pointerOverCell, this,
+            [this](int x, int y) { ShowCellInfo(x, y); });
+    connect(editView, &CQVN2EditView::pointerLeft, this, [this] { ShowCellInfo(0, 0, false); });
     // Print Setup and printing share one printer.
     if (app)
         editView->SetPrinterSource([this] { return &app->Printer(); });

@@ -60,7 +60,8 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
     const QTime now = QDateTime::currentDateTimeUtc().time();
     SeedRandom(static_cast<double>(StartupSeed(now.hour(), now.minute(), now.second())));
 
-    document = std::make_unique<CQVN2EditDoc>(this);
+    document = std::make_unique<CQVN2EditDoc>();
+    connect(document.get(), &CQVN2EditDoc::fileNamed, this, &CMapEditorApp::AddToRecentFileList);
     mainFrame = std::make_unique<CMainFrame>(this, document.get());
     RestoreViewSettings(*settings, *mainFrame, *document);
     const bool placed = RestoreWindowSettings(*settings, *mainFrame);

@@ -14,15 +14,12 @@
 #include "render/TileSet.h"
 #include "generate/CompleteMap.h"
 #include "generate/LandGenerator.h"
-#include "ui/MainFrame.h"
-#include "ui/MapEditorApp.h"
 #include "ui/dialogs/NewMapDlg.h"
 #include "ui/framework/Dialog.h"
 #include "ui/framework/Prompter.h"
 
-CQVN2EditDoc::CQVN2EditDoc(CMapEditorApp* application)
-    : app(application),
-      tileSet(std::make_unique<CTileSet>()),
+CQVN2EditDoc::CQVN2EditDoc()
+    : tileSet(std::make_unique<CTileSet>()),
       history(std::make_unique<CMapHistory>()) {}
 
 CQVN2EditDoc::~CQVN2EditDoc() = default;
@@ -41,8 +38,8 @@ void CQVN2EditDoc::SetModifiedFlag(bool on) {
 void CQVN2EditDoc::SetPathName(const QString& path, bool addToRecent) {
     pathName = QFileInfo(path).absoluteFilePath();
     SetTitle(QFileInfo(path).fileName());
-    if (addToRecent && app)
-        app->AddToRecentFileList(pathName);
+    if (addToRecent)
+        emit fileNamed(pathName);
 }
 
 void CQVN2EditDoc::SetTitle(const QString& text) {
@@ -157,11 +154,10 @@ void CQVN2EditDoc::ApplyComputedMap(std::unique_ptr<CGameMap> result) {
 // ---- File operations --------------------------------------------------------
 
 namespace {
-// The main frame runs it under its progress window; without a frame (a
-// document on its own) it runs plainly.
-void MakeCompleteMap(CMapEditorApp* app, CGameMap& fresh) {
-    if (app && app->MainFrame()) {
-        app->MainFrame()->MakeCompleteMap(fresh);
+// Without a maker (a document on its own) the map is made plainly.
+void MakeCompleteMap(const std::function<void(CGameMap&)>& maker, CGameMap& fresh) {
+    if (maker) {
+        maker(fresh);
         return;
     }
     std::string message;
@@ -204,7 +200,7 @@ int CQVN2EditDoc::OnNewDocument() {
             // Made before it replaces the open map, which the windows keep
             // showing meanwhile; a failed step leaves what the steps before
             // it made, and its message has been shown.
-            MakeCompleteMap(app, *fresh);
+            MakeCompleteMap(completeMap, *fresh);
         } else if (dialog.MakeRandom()) {
             // The map keeps whatever land the run produced.
             CLandGenerator generator(*fresh, nullptr, dialog.LandInOnePiece());

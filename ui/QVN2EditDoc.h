@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 class CGameMap;
 class CMapHistory;
 class CTileSet;
-class CMapEditorApp;
 
 // How an opened file is read: a map file, or the directory of the old
 // format's data files that it lies in.
@@ -30,7 +30,7 @@ QString ToolStepName(ToolKind kind);
 class CQVN2EditDoc : public QObject {
     Q_OBJECT
 public:
-    explicit CQVN2EditDoc(CMapEditorApp* app = nullptr);
+    CQVN2EditDoc();
     ~CQVN2EditDoc() override;
 
     // ---- Document basics --------------------------------------------------
@@ -47,6 +47,9 @@ public:
     void InitialUpdateAllViews();
 
     // ---- The document's file operations ------------------------------------
+    // Who makes the New Map dialog's complete map (the main window, under
+    // its progress window); none: it is made plainly.
+    void SetCompleteMapMaker(std::function<void(CGameMap&)> make) { completeMap = std::move(make); }
     virtual int OnNewDocument();
     virtual int OnOpenDocument(const QString& path, OpenAs as = OpenAs::MapFile);
     virtual int OnSaveDocument(const QString& path);
@@ -126,6 +129,8 @@ public:
 
 signals:
     void titleChanged();
+    // A map file was opened or saved under this path, for the recent files.
+    void fileNamed(const QString& path);
     void modifiedChanged(bool modified);
     // After every UpdateAllViews, for the frame's status bar and menus.
     void viewsUpdated(int hint);
@@ -137,7 +142,7 @@ private:
     void ResetHistory();
     int AfterHistoryMove(int outcome, const std::string& oldName);
 
-    CMapEditorApp* app;
+    std::function<void(CGameMap&)> completeMap;
     std::unique_ptr<CGameMap> map;
     std::unique_ptr<CTileSet> tileSet;
     std::vector<IDocView*> views;

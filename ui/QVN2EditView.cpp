@@ -17,7 +17,6 @@
 #include "model/GameMap.h"
 #include "ui/CellLine.h"
 #include "ui/CellInfo.h"
-#include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
 #include "ui/ZoomLevels.h"
@@ -32,8 +31,8 @@ int RoundScrollDistance(int distance, int cell) {
     return r > cell / 2 ? distance + cell - r : distance - r;
 }
 
-CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
-    : QAbstractScrollArea(parent), document(doc), frame(mainFrame) {
+CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, QWidget* parent)
+    : QAbstractScrollArea(parent), document(doc) {
     setFocusPolicy(Qt::StrongFocus);
     // The status bar names the cell under the pointer.
     setMouseTracking(true);
@@ -51,10 +50,7 @@ CQVN2EditView::~CQVN2EditView() { document->RemoveView(this); }
 
 bool CQVN2EditView::Editable() const { return document->GetMap() && !document->IsBusy(); }
 
-void CQVN2EditView::RefreshStatusBar() {
-    if (frame)
-        frame->UpdateStatusBar();
-}
+void CQVN2EditView::RefreshStatusBar() { emit statusChanged(); }
 
 QPoint CQVN2EditView::ScrollPosition() const {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -399,8 +395,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
             document->EndStep(PaintStepName(document->GetBrushCode()));
         // Said in the status bar: a refused click is no reason to stop the
         // user with a window.
-        if (frame)
-            frame->ShowRefusal(document->LastRefusal());
+        emit refused(document->LastRefusal());
         return;
     }
     if (stroke) {
@@ -539,11 +534,11 @@ void CQVN2EditView::EndDrag() {
 }
 
 void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
-    if (frame && document->GetMap()) {
+    if (document->GetMap()) {
         int cx = 0;
         int cy = 0;
         CellAt(event->position().toPoint(), &cx, &cy);
-        frame->ShowCellInfo(cx, cy);
+        emit pointerOverCell(cx, cy);
     }
     if (stroking && (!(event->buttons() & Qt::LeftButton) || !Editable())) {
         EndStroke();
@@ -628,8 +623,7 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CQVN2EditView::leaveEvent(QEvent* event) {
-    if (frame)
-        frame->ShowCellInfo(0, 0, false);
+    emit pointerLeft();
     QAbstractScrollArea::leaveEvent(event);
 }
 
