@@ -12,10 +12,10 @@
 std::vector<CMainFrame::CommandMenu> CMainFrame::CommandTable() {
     // Handlers: the application object's and the frame's own commands; a
     // guarded one runs only when its rule still allows it.
-    auto appCommand = [this](int id, auto handler) {
-        return [this, id, handler] {
+    auto appCommand = [this](int id, std::function<void(CMapEditorApp&)> run) {
+        return [this, id, run] {
             if (app && Allowed(id))
-                (app->*handler)();
+                run(*app);
         };
     };
     auto own = [this](void (CMainFrame::*handler)()) { return [this, handler] { (this->*handler)(); }; };
