@@ -11,6 +11,7 @@
 #include "compute/VillageAreasCommand.h"
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
+#include "model/CommandRules.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -69,7 +70,7 @@ int RunCellStatistics(CliContext& c, CGameMap& map) {
 }
 
 int RunStatistics(CliContext& c, CGameMap& map, bool villages) {
-    if (!MenuCommandEnabled(map, villages ? MenuCommand::kVillageStatistics : MenuCommand::kCityStatistics))
+    if (!CommandAllowed(villages ? MapCommand::VillageStatistics : MapCommand::CityStatistics, &map))
         return NotAvailable(c);
     std::string shown;
     int ok = villages ? VillageStatisticsReport(map, &shown) : CityStatisticsReport(map, &shown);
@@ -93,7 +94,7 @@ int FinishComputation(int ok, const char* error, const char* success, CGameMap& 
 }
 
 int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath, CityAreasMethod method) {
-    if (!MenuCommandEnabled(map, MenuCommand::kCityAreas)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::CityAreas, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -107,7 +108,7 @@ int RunCityAreas(CliContext& c, CGameMap& map, const std::string& outPath, CityA
 }
 
 int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kPlaceVillages)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::PlaceVillages, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -121,7 +122,7 @@ int RunPlaceVillages(CliContext& c, CGameMap& map, const std::string& outPath) {
 }
 
 int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kVillageAreas)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::VillageAreas, &map)) return NotAvailable(c);
     const char* error = nullptr;
     std::string message;
     int ok;
@@ -135,7 +136,7 @@ int RunVillageAreas(CliContext& c, CGameMap& map, const std::string& outPath) {
 }
 
 int RunPlaceCities(CliContext& c, CGameMap& map, const std::string& outPath) {
-    if (!MenuCommandEnabled(map, MenuCommand::kPlaceCities)) return NotAvailable(c);
+    if (!CommandAllowed(MapCommand::PlaceCities, &map)) return NotAvailable(c);
     std::string message;
     if (!PlaceCities(map, &message)) {
         ShowMessage(message);

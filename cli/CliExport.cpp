@@ -9,6 +9,7 @@
 #include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/MapEdits.h"
+#include "model/CommandRules.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -41,7 +42,7 @@ void EnsureGuiApplication() {
 }  // namespace
 
 int RunExport(CliContext& c, CGameMap& map, const std::string& pngPath, const ExportChoices& choices) {
-    if (!MenuCommandEnabled(map, MenuCommand::kExport)) {
+    if (!CommandAllowed(MapCommand::Export, &map)) {
         c.err << "not available for this map\n";
         return kCliFailed;
     }

@@ -182,27 +182,6 @@ void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err)
     if (!result) err << "refused: " << op.original << "\n";
 }
 
-int MenuCommandEnabled(const CGameMap& map, MenuCommand command) {
-    switch (command) {
-        case MenuCommand::kPlaceCities:
-            return map.cityCount < map.maxCities;
-        case MenuCommand::kCityStatistics:
-        case MenuCommand::kCityAreas:
-            return map.cityCount == map.maxCities;
-        case MenuCommand::kVillageStatistics:
-        case MenuCommand::kVillageAreas:
-            return map.CheckCityAreas(nullptr, 0) == 1;
-        case MenuCommand::kPlaceVillages:
-            return map.CheckCityAreas(nullptr, 1) == 1;
-        case MenuCommand::kCheckMap:
-        case MenuCommand::kCheckCityAreas:
-        case MenuCommand::kCellStatistics:
-        case MenuCommand::kExport:
-            return 1;
-    }
-    return 0;
-}
-
 std::string DumpMap(const CGameMap& map) {
     std::string out;
     char line[160];

@@ -1,7 +1,7 @@
 // The editor's commands as the command-line tool runs them without a
 // window: New Map and Properties with the rules the editor's dialogs call
-// (model/EditorRules.h), the editing operations of `edit` and `dump`, the
-// menu's enabling rules and the model dump.
+// (model/EditorRules.h), the editing operations of `edit` and `dump`, and
+// the model dump.
 #pragma once
 
 #include <memory>
@@ -48,22 +48,6 @@ bool ParseMapOperation(const std::string& arg, MapOperation* op);
 
 // Applies one operation; a refusal by the model writes "refused: OP" to err.
 void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err);
-
-// The menu items whose enabling rule the tool honours.
-enum class MenuCommand {
-    kCheckMap,
-    kCheckCityAreas,
-    kCityStatistics,
-    kVillageStatistics,
-    kCellStatistics,
-    kCityAreas,
-    kPlaceVillages,
-    kVillageAreas,
-    kExport,
-    kPlaceCities,
-};
-// 1 when the editor's menu shows the command enabled for this map.
-int MenuCommandEnabled(const CGameMap& map, MenuCommand command);
 
 // The plain-text model dump (LF line ends).
 std::string DumpMap(const CGameMap& map);

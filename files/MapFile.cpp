@@ -51,7 +51,7 @@ bool AppendCellText(std::string& out, int code) {
         out += 'W';
     } else if (code < kMountain) {
         out += 'F';
-    } else if (code == kPassNWSEOpen || code == kPassNESWOpen) {
+    } else if (IsOpenPass(code)) {
         out += 'P';
     } else {
         out += 'M';

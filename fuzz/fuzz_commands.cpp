@@ -26,6 +26,7 @@
 #include "compute/Statistics.h"
 #include "files/MapFile.h"
 #include "generate/Random.h"
+#include "model/CommandRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -105,21 +106,21 @@ void Command(std::unique_ptr<CGameMap>& map, const std::string& line) {
     } else if (line == "stats-cells") {
         ComputeCellStatistics(m);
     } else if (line == "stats-cities") {
-        if (MenuCommandEnabled(m, MenuCommand::kCityStatistics)) CityStatisticsReport(m, &report);
+        if (CommandAllowed(MapCommand::CityStatistics, &m)) CityStatisticsReport(m, &report);
     } else if (line == "stats-villages") {
-        if (MenuCommandEnabled(m, MenuCommand::kVillageStatistics)) VillageStatisticsReport(m, &report);
+        if (CommandAllowed(MapCommand::VillageStatistics, &m)) VillageStatisticsReport(m, &report);
     } else if (line == "city-areas") {
-        if (MenuCommandEnabled(m, MenuCommand::kCityAreas)) {
+        if (CommandAllowed(MapCommand::CityAreas, &m)) {
             CAreaCalculator calc(&m);
             RunCityAreasCommand(calc, &error, nullptr, nullptr);
         }
     } else if (line == "place-villages") {
-        if (MenuCommandEnabled(m, MenuCommand::kPlaceVillages)) {
+        if (CommandAllowed(MapCommand::PlaceVillages, &m)) {
             CAreaCalculator calc(&m);
             calc.PlaceVillages(&error, nullptr, nullptr);
         }
     } else if (line == "village-areas") {
-        if (MenuCommandEnabled(m, MenuCommand::kVillageAreas)) {
+        if (CommandAllowed(MapCommand::VillageAreas, &m)) {
             CAreaCalculator calc(&m);
             calc.CalcVillageAreas(&error, nullptr, nullptr);
         }

@@ -63,6 +63,21 @@ inline int TerrainClass(int code) {
     return kNoLand;
 }
 
+// An opened pass, which units cross; a closed one is mountain to them.
+inline bool IsOpenPass(int code) { return code == kPassNWSEOpen || code == kPassNESWOpen; }
+
+// The tools of CanApplyTool and ApplyTool.
+enum ToolKind : int {
+    kToolNone = 0,
+    kToolMountainSingle = 1,
+    kToolMountain2x2 = 2,
+    kToolMountain3x2 = 3,
+    kToolMountain2x3 = 4,
+    kToolMountain3x3 = 5,
+    kToolTogglePass = 6,
+    kToolMoveObject = 7,  // the selected object to another cell
+};
+
 // Sides of a cell, as bits of a side set and of the low half of an edge mask.
 enum Side : int {
     kSideNorth = 1,
@@ -154,7 +169,7 @@ public:
     // The one passability rule; inline, since the land counts ask it of
     // every cell around every edit.
     static int IsPassableCode(int code) {
-        return (code >= 1 && code <= 33) || code == kPassNWSEOpen || code == kPassNESWOpen;
+        return (code >= 1 && code <= 33) || IsOpenPass(code);
     }
 
     int CountPassable() const;

@@ -83,10 +83,10 @@ int MassifNeighbours(int code) {
 // Massif sizes of the tool kinds 2..5.
 bool MassifSize(int kind, int* w, int* h) {
     switch (kind) {
-    case 2: *w = 2; *h = 2; return true;
-    case 3: *w = 3; *h = 2; return true;
-    case 4: *w = 2; *h = 3; return true;
-    case 5: *w = 3; *h = 3; return true;
+    case kToolMountain2x2: *w = 2; *h = 2; return true;
+    case kToolMountain3x2: *w = 3; *h = 2; return true;
+    case kToolMountain2x3: *w = 2; *h = 3; return true;
+    case kToolMountain3x3: *w = 3; *h = 3; return true;
     }
     return false;
 }
@@ -380,13 +380,13 @@ int CGameMap::CanApplyTool(int kind, int x, int y) const {
     const bool ring = OnRing(*this, x, y);
     if (!IsInside(x, y) && !ring) return 0;
     switch (kind) {
-    case 1:
+    case kToolMountainSingle:
         return !ring && CodeAt(x, y) == kLand;
-    case 7:
+    case kToolMoveObject:
         if (ring || !SelectionIsObject()) return 0;
         if (x == selectedX && y == selectedY) return 1;
         return CodeAt(x, y) == kLand;
-    case 6: {
+    case kToolTogglePass: {
         if (ring) return 0;
         const int code = CodeAt(x, y);
         if (code < kPassNWSE || code > kPassNESWOpen) return 0;
@@ -428,11 +428,11 @@ int CGameMap::CanApplyTool(int kind, int x, int y) const {
 
 int CGameMap::ApplyTool(int kind, int x, int y) {
     int w = 0, h = 0;
-    if (kind != 1 && kind != 6 && !MassifSize(kind, &w, &h)) return 0;
+    if (kind != kToolMountainSingle && kind != kToolTogglePass && !MassifSize(kind, &w, &h)) return 0;
     if (!IsInside(x, y) && !OnRing(*this, x, y)) return 0;  // nothing of it on the map
     lastEditX = x;
     lastEditY = y;
-    if (kind == 1) {
+    if (kind == kToolMountainSingle) {
         if (IsInside(x, y)) {
             DropObject(*this, x, y);
             MapCell& cell = CellAt(x, y);
@@ -444,7 +444,7 @@ int CGameMap::ApplyTool(int kind, int x, int y) {
         areaCountsValid = 0;
         return 1;
     }
-    if (kind == 6) {
+    if (kind == kToolTogglePass) {
         if (IsInside(x, y)) TogglePass(CellAt(x, y));
         RevalidatePasses();
         return 1;
@@ -491,8 +491,7 @@ void ClosePassesIn(CGameMap& m, int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) {
         for (int y = y2; y >= y1; --y) {
             MapCell& cell = m.CellAt(x, y);
-            if ((cell.code == kPassNWSEOpen || cell.code == kPassNESWOpen) &&
-                !m.CanApplyTool(6, x, y))
+            if (IsOpenPass(cell.code) && !m.CanApplyTool(kToolTogglePass, x, y))
                 TogglePass(cell);
         }
     }

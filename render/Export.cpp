@@ -14,7 +14,6 @@
 #include <atomic>
 #include <limits>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -211,17 +210,4 @@ int ExportMapPicture(const RenderDocument& doc, const ExportOptions& options) {
     const ExportResult result = job.Run();
     for (const std::string& text : result.messages) ShowMessage(text);
     return result.ok;
-}
-
-int StartExportThread(const RenderDocument& doc, const ExportOptions& options,
-                      std::function<void(const ExportResult&)> onDone) {
-    bool idle = false;
-    if (!exportRunning.compare_exchange_strong(idle, true)) return 0;
-    auto job = std::make_shared<CExportJob>(doc, options);
-    std::thread([job, onDone = std::move(onDone)]() {
-        const ExportResult result = job->Run();
-        exportRunning.store(false);
-        if (onDone) onDone(result);
-    }).detach();
-    return 1;
 }

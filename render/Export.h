@@ -14,7 +14,6 @@
 #include <QImage>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,10 +93,3 @@ void SetExportRunning(bool running);
 // Runs one export on the calling thread and shows its messages through
 // ShowMessage(). 1 when the file was written.
 int ExportMapPicture(const RenderDocument& doc, const ExportOptions& options);
-
-// Starts one export on a worker thread unless one is running (then 0).
-// Sets the running flag, and clears it when the job is done; then calls
-// onDone with the result on the worker thread: a window-system caller
-// posts it to its own thread to re-enable its buttons and show the messages.
-int StartExportThread(const RenderDocument& doc, const ExportOptions& options,
-                      std::function<void(const ExportResult&)> onDone);

@@ -9,8 +9,8 @@ class QPainter;
 
 enum { kCellPixels = 33 };
 
-// Editing modes, as far as the painter cares.
-enum PaintMode {
+// The editor's editing modes; the painter draws the marks of each.
+enum EditMode : int {
     kModePaintTerrain = 1,  // no selection marks, no lines
     kModeMountains = 2,     // lines from the selection only
     kModeLinkOwner = 3,

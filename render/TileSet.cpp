@@ -65,7 +65,7 @@ QColor CTileSet::TerrainColour(int code) const {
     case ::kForest:
         return current == kSummerSet ? QColor(64, 255, 64) : QColor(128, 255, 128);
     case ::kMountain:
-        if (code == kPassNWSEOpen || code == kPassNESWOpen) return QColor(0, 255, 0);
+        if (IsOpenPass(code)) return QColor(0, 255, 0);
         return QColor(55, 50, 30);
     default:  // No Land, Land and its objects, sea, unknown codes: the land colour
         if (current == kSummerSet) return QColor(128, 212, 88);

@@ -13,7 +13,7 @@
 
 class CTileSet {
 public:
-    enum { kWinterSet = 1, kSummerSet = 2, kDesertSet = 3 };
+    enum Tileset : int { kWinterSet = 1, kSummerSet = 2, kDesertSet = 3 };
     // Image list layout: the two folders, then the tile of code c at c + 2.
     enum { kClosedFolder = 0, kOpenFolder = 1, kFirstTile = 2, kImageCount = 59 };
     enum { kTileSize = 32, kCodeCount = 57 };

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-#include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
 
@@ -37,8 +36,7 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 }  // namespace
 
-CLeftView::CLeftView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
-    : QTreeWidget(parent), document(doc), frame(mainFrame) {
+CLeftView::CLeftView(CQVN2EditDoc* doc, QWidget* parent) : QTreeWidget(parent), document(doc) {
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -114,9 +112,7 @@ int CLeftView::FullWidth() const {
 void CLeftView::OnInitialUpdate() {
     if (firstTime) {
         BuildTree();
-        // The left column widens to the labels it now holds.
-        if (frame)
-            frame->FitToolColumn();
+        emit toolsListed();
     }
     if (startItem && currentItem() != startItem)
         setCurrentItem(startItem);
@@ -148,21 +144,20 @@ void CLeftView::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* 
 }
 
 void CLeftView::ChooseTool(int v) {
-    const int oldMode = document->GetEditMode();
-    document->SetToolKind(0);
+    const EditMode oldMode = document->GetEditMode();
+    document->SetToolKind(kToolNone);
     if (v >= 2 && v <= 58) {
         document->SetBrushCode(v - 2);
-        document->SetEditMode(1);
+        document->SetEditMode(kModePaintTerrain);
     } else if (v >= 100 && v <= 202) {
-        document->SetEditMode(2);
-        document->SetToolKind(v - 100);
+        document->SetEditMode(kModeMountains);
+        document->SetToolKind(static_cast<ToolKind>(v - 100));
     } else if (v == 1000) {
-        document->SetEditMode(4);
+        document->SetEditMode(kModeSelectOwner);
     } else if (v == 1001) {
-        document->SetEditMode(3);
+        document->SetEditMode(kModeLinkOwner);
     }
     if (document->GetEditMode() != oldMode)
         document->UpdateAllViews(this, kHintRedraw);
-    if (frame)
-        frame->UpdateStatusBar();
+    emit toolChosen();
 }

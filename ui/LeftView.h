@@ -1,13 +1,13 @@
 // The tool tree at the left of the main window: four folders of editing
 // tools, each shown with the tile of what it paints. Choosing a tool sets
-// the document's edit mode, brush code and tool kind.
+// the document's edit mode, brush code and tool kind; the window hears of it
+// through the signals.
 #pragma once
 
 #include <QTreeWidget>
 
 #include "ui/DocView.h"
 
-class CMainFrame;
 class CQVN2EditDoc;
 
 class CLeftView : public QTreeWidget, public IDocView {
@@ -15,7 +15,7 @@ class CLeftView : public QTreeWidget, public IDocView {
 public:
     // The width that shows every label in full, the scroll bar beside them.
     int FullWidth() const;
-    CLeftView(CQVN2EditDoc* document, CMainFrame* frame, QWidget* parent = nullptr);
+    explicit CLeftView(CQVN2EditDoc* document, QWidget* parent = nullptr);
     ~CLeftView() override;
 
     void OnInitialUpdate() override;
@@ -27,13 +27,18 @@ public:
     // Sets the tool of data value v, as choosing its item does.
     void ChooseTool(int v);
 
+signals:
+    // The tree got its tools (their labels decide the width it needs).
+    void toolsListed();
+    // A tool was chosen: the selection's counts may show or go.
+    void toolChosen();
+
 private:
     void BuildTree();
     void RefreshImages();
     void OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 
     CQVN2EditDoc* document;
-    CMainFrame* frame;
     bool firstTime = true;
     QTreeWidgetItem* startItem = nullptr;
     bool reverting = false;

@@ -1,7 +1,6 @@
 #include "ui/MainFrame.h"
 
 #include <QApplication>
-#include <functional>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -114,6 +113,7 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     CreateStatusBar();
     CreatePanes();
 
+    document->SetCompleteMapMaker([this](CGameMap& map) { MakeCompleteMap(map); });
     connect(document, &CQVN2EditDoc::titleChanged, this, &CMainFrame::UpdateCaption);
     connect(document, &CQVN2EditDoc::modifiedChanged, this, [this] {
         UpdateCaption();
@@ -129,254 +129,10 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
 }
 
 CMainFrame::~CMainFrame() {
+    document->SetCompleteMapMaker({});
     // The views leave the document before they go.
     delete outerSplitter;
     outerSplitter = nullptr;
-}
-
-QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& prompt,
-                                void (CMainFrame::*handler)()) {
-    QAction* action = new QAction(text, this);
-    action->setData(id);
-    // The help text's part after the line feed is the tool tip.
-    const int feed = prompt.indexOf(QLatin1Char('\n'));
-    action->setStatusTip(feed < 0 ? prompt : prompt.left(feed));
-    if (feed >= 0)
-        action->setToolTip(prompt.mid(feed + 1));
-    if (handler)
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    if (menu)
-        menu->addAction(action);
-    actions.insert(id, action);
-    return action;
-}
-
-void CMainFrame::CreateMenus() {
-    QMenuBar* bar = menuBar();
-    // Commands the application object handles, behind the same rule check.
-    auto appCommand = [this](QAction* action, void (CMapEditorApp::*handler)()) {
-        const int id = action->data().toInt();
-        CMapEditorApp* application = app;
-        std::function<void()> run = [application, handler] { (application->*handler)(); };
-        QObject::connect(action, &QAction::triggered, this, [this, id, run] {
-            if (app && Allowed(id))
-                run();
-        });
-    };
-
-    fileMenu = bar->addMenu(QStringLiteral("&File"));
-    QAction* a = AddCommand(fileMenu, ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"),
-                            QStringLiteral("Create a new document\nNew"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(a, &QAction::triggered, this, [this] {
-        if (app && Allowed(ID_FILE_NEW))
-            app->OnFileNew();
-    });
-    a = AddCommand(fileMenu, ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"),
-                   QStringLiteral("Open an existing document\nOpen"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    appCommand(a, &CMapEditorApp::OnFileOpen);
-    appCommand(AddCommand(fileMenu, ID_FILE_IMPORT, QStringLiteral("&Import"),
-                          QStringLiteral("Import an old format map\nImport"), nullptr),
-               &CMapEditorApp::OnFileImport);
-    appCommand(AddCommand(fileMenu, ID_FILE_EXPORT, QStringLiteral("&Export"),
-                          QStringLiteral("Export map as picture"), nullptr),
-               &CMapEditorApp::OnFileExport);
-    a = AddCommand(fileMenu, ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"),
-                   QStringLiteral("Save the active document\nSave"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(a, &QAction::triggered, this, [this] {
-        if (Allowed(ID_FILE_SAVE))
-            document->DoFileSave();
-    });
-    a = AddCommand(fileMenu, ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
-                   QStringLiteral("Save the active document with a new name\nSave As"), nullptr);
-    connect(a, &QAction::triggered, this, [this] {
-        if (Allowed(ID_FILE_SAVE_AS))
-            document->DoSave(QString(), true);
-    });
-    fileMenu->addSeparator();
-    a = AddCommand(fileMenu, ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"),
-                   QStringLiteral("Print the active document\nPrint"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(a, &QAction::triggered, this, [this] {
-        if (Allowed(ID_FILE_PRINT))
-            editView->OnFilePrint();
-    });
-    a = AddCommand(fileMenu, ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"),
-                   QStringLiteral("Display full pages\nPrint Preview"), nullptr);
-    connect(a, &QAction::triggered, this, [this] {
-        if (Allowed(ID_FILE_PRINT_PREVIEW))
-            editView->OnFilePrintPreview();
-    });
-    appCommand(AddCommand(fileMenu, ID_FILE_PRINT_SETUP, QStringLiteral("P&rint Setup..."),
-                          QStringLiteral("Change the printer and printing options\nPrint Setup"),
-                          nullptr),
-               &CMapEditorApp::OnFilePrintSetup);
-    fileMenu->addSeparator();
-    // The recent-file entries go between these two separators.
-    a = AddCommand(fileMenu, ID_FILE_MRU_FILE1, QStringLiteral("Recent File"),
-                   QStringLiteral("Open this document"), nullptr);
-    a->setEnabled(false);
-    recentSeparator = fileMenu->addSeparator();
-    a = AddCommand(fileMenu, ID_APP_EXIT, QStringLiteral("E&xit"),
-                   QStringLiteral("Quit the application; prompts to save documents\nExit"),
-                   nullptr);
-    connect(a, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    // The clipboard commands have no handler and stay disabled.
-    a = AddCommand(edit, ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"),
-                   QStringLiteral("Undo the last action\nUndo"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    CreateUndoCommands(edit, a);
-    edit->addSeparator();
-    a = AddCommand(edit, ID_EDIT_CUT, QStringLiteral("Cu&t\tCtrl+X"),
-                   QStringLiteral("Cut the selection and put it on the Clipboard\nCut"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    a = AddCommand(edit, ID_EDIT_COPY, QStringLiteral("&Copy\tCtrl+C"),
-                   QStringLiteral("Copy the selection and put it on the Clipboard\nCopy"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    a = AddCommand(edit, ID_EDIT_PASTE, QStringLiteral("&Paste\tCtrl+V"),
-                   QStringLiteral("Insert Clipboard contents\nPaste"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
-        actions[id]->setEnabled(false);
-
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    a = AddCommand(view, ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"),
-                   QStringLiteral("Show or hide the toolbar\nToggle ToolBar"), nullptr);
-    a->setCheckable(true);
-    a->setChecked(true);
-    a = AddCommand(view, ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
-                   QStringLiteral("Show or hide the status bar\nToggle StatusBar"), nullptr);
-    a->setCheckable(true);
-    a->setChecked(true);
-    AddCommand(view, ID_WINDOW_SPLIT, QStringLiteral("S&plit"),
-               QStringLiteral("Split the active window into panes\nSplit"),
-               &CMainFrame::OnWindowSplit);
-    view->addSeparator();
-    // Zoom: the map view's own commands; they change nothing in the map.
-    a = AddCommand(view, ID_ZOOM_IN, QStringLiteral("Zoom &In\tCtrl++"),
-                   QStringLiteral("Show the map larger\nZoom In"), nullptr);
-    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                     QKeySequence(QKeySequence::ZoomIn)});
-    connect(a, &QAction::triggered, this, [this] { editView->ZoomIn(); });
-    a = AddCommand(view, ID_ZOOM_OUT, QStringLiteral("Zoom &Out\tCtrl+-"),
-                   QStringLiteral("Show more of the map\nZoom Out"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(a, &QAction::triggered, this, [this] { editView->ZoomOut(); });
-    a = AddCommand(view, ID_ZOOM_FIT, QStringLiteral("&Fit Map to Window"),
-                   QStringLiteral("Show the whole map in the window\nFit Map to Window"), nullptr);
-    connect(a, &QAction::triggered, this, [this] { editView->ZoomToFit(); });
-    a = AddCommand(view, ID_ZOOM_ACTUAL, QStringLiteral("&Actual Size\tCtrl+0"),
-                   QStringLiteral("Show the tiles at their own size\nActual Size"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(a, &QAction::triggered, this, [this] { editView->ZoomActual(); });
-    view->addSeparator();
-    a = AddCommand(view, ID_GOTO_START, QStringLiteral("Go to &Top-Left Corner\tCtrl+Home"),
-                   QStringLiteral("Show the map's top-left corner\nTop-Left Corner"), nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(false); });
-    a = AddCommand(view, ID_GOTO_END, QStringLiteral("Go to &Bottom-Right Corner\tCtrl+End"),
-                   QStringLiteral("Show the map's bottom-right corner\nBottom-Right Corner"),
-                   nullptr);
-    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-    connect(a, &QAction::triggered, this, [this] { editView->GoToCorner(true); });
-
-    QMenu* tileset = bar->addMenu(QStringLiteral("&Tileset"));
-    a = AddCommand(tileset, ID_TILESET_WINTER, QStringLiteral("&Winter"),
-                   QStringLiteral("Select winter tileset"), nullptr);
-    connect(a, &QAction::triggered, this, [this] { OnTileset(1); });
-    a = AddCommand(tileset, ID_TILESET_SUMMER, QStringLiteral("&Summer"),
-                   QStringLiteral("Select summer tileset"), nullptr);
-    connect(a, &QAction::triggered, this, [this] { OnTileset(2); });
-    a = AddCommand(tileset, ID_TILESET_DESERT, QStringLiteral("&Desert"),
-                   QStringLiteral("Select desert tileset"), nullptr);
-    connect(a, &QAction::triggered, this, [this] { OnTileset(3); });
-
-    QMenu* mini = bar->addMenu(QStringLiteral("Min&iMap"));
-    AddCommand(mini, ID_PHYSICAL_VIEW, QStringLiteral("&Physical View"),
-               QStringLiteral("Switch mini-map to physical view"), &CMainFrame::OnPhysicalView);
-    AddCommand(mini, ID_POLITICAL_VIEW, QStringLiteral("P&olitical View"),
-               QStringLiteral("Switch mini-map to political view"), &CMainFrame::OnPoliticalView);
-    mini->addSeparator();
-    AddCommand(mini, ID_VISOR, QStringLiteral("&Visor"),
-               QStringLiteral("Switch on/off mini-map visor"), &CMainFrame::OnVisor);
-    AddCommand(mini, ID_LINES, QStringLiteral("&Lines"),
-               QStringLiteral("Lines between cities and it's villages"), &CMainFrame::OnLines);
-    for (int id : {ID_TILESET_WINTER, ID_TILESET_SUMMER, ID_TILESET_DESERT, ID_PHYSICAL_VIEW,
-                   ID_POLITICAL_VIEW, ID_VISOR, ID_LINES})
-        actions[id]->setCheckable(true);
-
-    QMenu* mapMenu = bar->addMenu(QStringLiteral("&Map"));
-    AddCommand(mapMenu, ID_CHECK_MAP, QStringLiteral("&Check Map Validity"),
-               QStringLiteral("Verify the map is matching QVN2 rules"), &CMainFrame::OnCheckMap);
-    AddCommand(mapMenu, ID_CHECK_CITY_AREAS, QStringLiteral("Check only City Areas"),
-               QStringLiteral("Check size of the city control areas"),
-               &CMainFrame::OnCheckCityAreas);
-    AddCommand(mapMenu, ID_CITY_STATISTICS, QStringLiteral("City &statistics"),
-               QStringLiteral("Statistics of cities mutual position"),
-               &CMainFrame::OnCityStatistics);
-    AddCommand(mapMenu, ID_VILLAGE_STATISTICS, QStringLiteral("&Village statistics"),
-               QStringLiteral("Statistics of villages mutual position"),
-               &CMainFrame::OnVillageStatistics);
-    AddCommand(mapMenu, ID_MAP_STATISTIC, QStringLiteral("&Map Statistic"),
-               QStringLiteral("Statistic of map cell types"), &CMainFrame::OnMapStatistic);
-    mapMenu->addSeparator();
-    AddCommand(mapMenu, ID_PLACE_CITIES, QStringLiteral("Place Cities"),
-               QStringLiteral("Place the missing cities on the largest land mass"),
-               &CMainFrame::OnPlaceCities);
-    AddCommand(mapMenu, ID_CITY_AREAS, QStringLiteral("Calculate City Areas"),
-               QStringLiteral("Calculate cities dominition areas"), &CMainFrame::OnCityAreas);
-    AddCommand(mapMenu, ID_PLACE_VILLAGES, QStringLiteral("Place Villages"),
-               QStringLiteral("Calculate village positions"), &CMainFrame::OnPlaceVillages);
-    AddCommand(mapMenu, ID_VILLAGE_AREAS, QStringLiteral("Calculate Village Areas"),
-               QStringLiteral("Calculate villagies dominition areas"),
-               &CMainFrame::OnVillageAreas);
-    mapMenu->addSeparator();
-    AddCommand(mapMenu, ID_GOTO_CITY, QStringLiteral("&Goto City"),
-               QStringLiteral("Goto to city by number"), &CMainFrame::OnGotoCity);
-    AddCommand(mapMenu, ID_GOTO_VILLAGE, QStringLiteral("Goto Village"),
-               QStringLiteral("Goto to village by number"), &CMainFrame::OnGotoVillage);
-    mapMenu->addSeparator();
-    AddCommand(mapMenu, ID_PROPERTIES, QStringLiteral("&Properties"),
-               QStringLiteral("Map properties"), &CMainFrame::OnProperties);
-    AddCommand(mapMenu, ID_REMOVE_AREAS, QStringLiteral("&Remove all areas"),
-               QStringLiteral("Remove all object areas"), &CMainFrame::OnRemoveAllAreas);
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    appCommand(AddCommand(help, ID_APP_ABOUT, QStringLiteral("&About QVN2Map..."),
-                          QStringLiteral("Display program information, version number and "
-                                         "copyright\nAbout"),
-                          nullptr),
-               &CMapEditorApp::OnAppAbout);
-
-    // Menus show their rules as they open; only the Map menu runs the checks.
-    for (QMenu* menu : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const bool heavy = menu == mapMenu;
-        connect(menu, &QMenu::aboutToShow, this, [this, heavy] { UpdateCommandUI(heavy); });
-    }
-
-    // Next and previous pane.
-    a = AddCommand(nullptr, ID_NEXT_PANE, QStringLiteral("Next Pane"),
-                   QStringLiteral("Switch to the next window pane\nNext Pane"), nullptr);
-    a->setShortcut(QKeySequence(Qt::Key_F6));
-    connect(a, &QAction::triggered, this, [this] { OnNextPane(1); });
-    addAction(a);
-    a = AddCommand(nullptr, ID_PREV_PANE, QStringLiteral("Previous Pane"),
-                   QStringLiteral("Switch back to the previous window pane\nPrevious Pane"),
-                   nullptr);
-    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    connect(a, &QAction::triggered, this, [this] { OnNextPane(-1); });
-    addAction(a);
-}
-
-QMenu* CMainFrame::Menu(const QString& title) const {
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
-        if (menu->title() == title)
-            return menu;
-    return nullptr;
 }
 
 void CMainFrame::CreateToolBar() {
@@ -442,8 +198,17 @@ void CMainFrame::CreatePanes() {
     outerSplitter = new QSplitter(Qt::Horizontal, this);
     innerSplitter = new QSplitter(Qt::Vertical, outerSplitter);
     smallView = new CSmallView(document, innerSplitter);
-    leftView = new CLeftView(document, this, innerSplitter);
-    editView = new CQVN2EditView(document, this, outerSplitter);
+    leftView = new CLeftView(document, innerSplitter);
+    editView = new CQVN2EditView(document, outerSplitter);
+    // The views tell the window what its status bar shows; the tool column
+    // widens to the labels the tree holds.
+    connect(leftView, &CLeftView::toolsListed, this, &CMainFrame::FitToolColumn);
+    connect(leftView, &CLeftView::toolChosen, this, [this] { UpdateStatusBar(); });
+    connect(editView, &CQVN2EditView::statusChanged, this, [this] { UpdateStatusBar(); });
+    connect(editView, &CQVN2EditView::refused, this, &CMainFrame::ShowRefusal);
+    connect(editView, &CQVN2EditView::pointerOverCell, this,
+            [this](int x, int y) { ShowCellInfo(x, y); });
+    connect(editView, &CQVN2EditView::pointerLeft, this, [this] { ShowCellInfo(0, 0, false); });
     // Print Setup and printing share one printer.
     if (app)
         editView->SetPrinterSource([this] { return &app->Printer(); });
@@ -521,75 +286,6 @@ void CMainFrame::UpdateCaption() {
                    QStringLiteral(" - ") + kWindowTitle);
 }
 
-// ---- Rules ---------------------------------------------------------------------
-
-void CMainFrame::UpdateCommandUI(bool mapChecks) {
-    const CGameMap* map = document->GetMap();
-    const bool busy = document->IsBusy();
-    // Nothing that could change, replace or write the map while a
-    // computation runs; the views and the view options stay.
-    const bool free = !busy;
-    auto enable = [this](int id, bool on) {
-        if (QAction* action = actions.value(id))
-            action->setEnabled(on);
-    };
-    auto check = [this](int id, bool on) {
-        if (QAction* action = actions.value(id))
-            action->setChecked(on);
-    };
-
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_IMPORT, ID_FILE_EXPORT, ID_FILE_SAVE,
-                   ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
-                   ID_APP_ABOUT, ID_MAP_STATISTIC})
-        enable(id, free);
-    // Exit stays: it offers to cancel a running computation.
-    enable(ID_APP_EXIT, true);
-    for (QAction* action : recentActions)
-        action->setEnabled(free);
-
-    enable(ID_CHECK_MAP, free && map);
-    enable(ID_CHECK_CITY_AREAS, free && map);
-    enable(ID_CITY_STATISTICS, free && map && map->cityCount == map->maxCities);
-    enable(ID_CITY_AREAS, free && map && map->cityCount == map->maxCities);
-    enable(ID_PLACE_CITIES, free && map && map->cityCount < map->maxCities);
-    enable(ID_GOTO_CITY, free && map && map->cityCount > 0);
-    enable(ID_GOTO_VILLAGE, free && map && map->villageCount > 0);
-    enable(ID_PROPERTIES, free && map);
-    enable(ID_REMOVE_AREAS, free && map);
-    if (mapChecks) {
-        const bool cities = free && map && map->CheckCityAreas(nullptr, 1);
-        const bool all = cities && map->CheckCityAreas(nullptr, 0);
-        enable(ID_PLACE_VILLAGES, cities);
-        enable(ID_VILLAGE_AREAS, all);
-        enable(ID_VILLAGE_STATISTICS, all);
-    } else if (busy || !map) {
-        enable(ID_PLACE_VILLAGES, false);
-        enable(ID_VILLAGE_AREAS, false);
-        enable(ID_VILLAGE_STATISTICS, false);
-    }
-
-    const int tileset = document->GetTileset();
-    check(ID_TILESET_WINTER, tileset == 1);
-    check(ID_TILESET_SUMMER, tileset == 2);
-    check(ID_TILESET_DESERT, tileset == 3);
-    check(ID_PHYSICAL_VIEW, document->IsPhysicalView());
-    check(ID_POLITICAL_VIEW, document->IsPoliticalView());
-    // Switching views recolours the cities: not while a computation runs.
-    enable(ID_PHYSICAL_VIEW, free);
-    enable(ID_POLITICAL_VIEW, free);
-    check(ID_VISOR, document->GetVisor() != 0);
-    check(ID_LINES, document->GetLines() != 0);
-    UpdateUndoCommands(free);
-}
-
-bool CMainFrame::Allowed(int id) {
-    const bool heavy = id == ID_PLACE_VILLAGES || id == ID_VILLAGE_AREAS ||
-                       id == ID_VILLAGE_STATISTICS;
-    UpdateCommandUI(heavy);
-    QAction* action = actions.value(id);
-    return action && action->isEnabled();
-}
-
 // ---- Status bar ------------------------------------------------------------------
 
 int CMainFrame::UpdateStatusBar() {
@@ -612,7 +308,7 @@ int CMainFrame::UpdateStatusBar() {
     unclaimed->setText(QStringLiteral("Unclaimed land %1").arg(map->CountUnclaimed()));
     int have = 0;
     int need = 0;
-    if (document->GetEditMode() != 1 && map->SelectionIsObject() &&
+    if (document->GetEditMode() != kModePaintTerrain && map->SelectionIsObject() &&
         map->GetObjectArea(map->selectedX, map->selectedY, &have, &need))
         selection->setText(QStringLiteral("Selected object area %1 (must be %2)").arg(have).arg(need));
     else
@@ -732,6 +428,5 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     activateWindow();
-    app->importNext = 0;
     app->OpenDocumentFile(path);
 }

@@ -5,7 +5,15 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/CommandRules.h"
 
 class CGameMap;
 class CLeftView;
@@ -151,8 +159,37 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& prompt,
-                        void (CMainFrame::*handler)());
+    // How a command's enabled state follows the editor.
+    enum class Gate {
+        Always,  // on whatever happens
+        Idle,    // off while a computation runs; a rule may switch it off too
+        Never,   // no handler: always off
+        Own,     // updated by its own code (Undo and Redo)
+    };
+    // One item of the command table (MainFrameMenus.cpp); id 0 is a separator.
+    struct Command {
+        Command(int id = 0, const char* text = "", const char* prompt = "",
+                Gate gate = Gate::Always, QList<QKeySequence> keys = {},
+                std::function<void()> run = {}, std::optional<MapCommand> rule = {},
+                std::function<bool()> checked = {}, bool toggle = false)
+            : id(id), text(text), prompt(prompt), gate(gate), keys(std::move(keys)),
+              run(std::move(run)), rule(rule), checked(std::move(checked)), toggle(toggle) {}
+        int id;
+        const char* text;
+        const char* prompt;  // the status bar's help, a line feed, the tool tip
+        Gate gate;
+        QList<QKeySequence> keys;
+        std::function<void()> run;
+        std::optional<MapCommand> rule;  // the map's rule that enables it
+        std::function<bool()> checked;   // the state its check mark shows
+        bool toggle;                     // checkable, starts checked, follows its clicks
+    };
+    // A menu's items; no title: keys of the window outside the menus.
+    struct CommandMenu {
+        const char* title;
+        std::vector<Command> items;
+    };
+    std::vector<CommandMenu> CommandTable();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
@@ -167,7 +204,6 @@ private:
     // Runs a worker's job under its progress window until it ends.
     void RunJob(CComputeJob& job, CProgressDlg& progress);
     // Undo and redo (MainFrameUndo.cpp).
-    void CreateUndoCommands(QMenu* edit, QAction* undo);
     void UpdateUndoCommands(bool free);
     void AfterHistoryMove(int outcome);
 
@@ -183,6 +219,7 @@ private:
     QAction* recentSeparator = nullptr;
     QList<QAction*> recentActions;
     QHash<int, QAction*> actions;
+    std::vector<Command> commands;  // the table's items, for their rules
     QList<QLabel*> panes;  // index 0 is the message pane's place holder
     CProgressDlg* runningProgress = nullptr;  // the running computation's window
     bool closeAfterRun = false;               // the user chose to cancel and exit

@@ -294,7 +294,7 @@ void CMainFrame::Goto(int type) {
         return;
     }
     map->SelectObject(x, y);
-    document->SetEditMode(4);
+    document->SetEditMode(kModeSelectOwner);
     document->CenterViewOn(x - map->left, map->top - y);
     document->UpdateAllViews(nullptr, kHintGoto);
     UpdateStatusBar();

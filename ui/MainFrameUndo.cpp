@@ -1,22 +1,12 @@
 // Edit > Undo and Redo: the menu names the step they take back or do
 // again, and the views follow the map wherever the step had changed it.
 #include <QAction>
-#include <QMenu>
 
 #include "model/MapHistory.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 #include "ui/SmallView.h"
-
-void CMainFrame::CreateUndoCommands(QMenu* edit, QAction* undo) {
-    connect(undo, &QAction::triggered, this, &CMainFrame::OnEditUndo);
-    QAction* redo = AddCommand(edit, ID_EDIT_REDO, QStringLiteral("&Redo\tCtrl+Y"),
-                               QStringLiteral("Redo the previously undone action\nRedo"), nullptr);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                        QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(redo, &QAction::triggered, this, &CMainFrame::OnEditRedo);
-}
 
 void CMainFrame::UpdateUndoCommands(bool free) {
     const CMapHistory& history = document->History();

@@ -52,7 +52,8 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
 
     SeedRandom(static_cast<double>(StartupSeedNow()));
 
-    document = std::make_unique<CQVN2EditDoc>(this);
+    document = std::make_unique<CQVN2EditDoc>();
+    connect(document.get(), &CQVN2EditDoc::fileNamed, this, &CMapEditorApp::AddToRecentFileList);
     mainFrame = std::make_unique<CMainFrame>(this, document.get());
     RestoreViewSettings(*settings, *mainFrame, *document);
     const bool placed = RestoreWindowSettings(*settings, *mainFrame);
@@ -99,18 +100,12 @@ int CMapEditorApp::OnFileNew() {
     return 1;
 }
 
-int CMapEditorApp::OpenDocumentFile(const QString& path) {
-    if (!document || document->IsBusy()) {
-        importNext = 0;
+int CMapEditorApp::OpenDocumentFile(const QString& path, OpenAs as) {
+    if (!document || document->IsBusy())
         return 0;
-    }
-    if (!document->SaveModified()) {
-        // The open never happens: a later open must not become an import.
-        importNext = 0;
+    if (!document->SaveModified())
         return 0;
-    }
-    const int result = document->OnOpenDocument(path);
-    importNext = 0;
+    const int result = document->OnOpenDocument(path, as);
     if (!result)
         return 0;
     document->SetPathName(path);
@@ -130,7 +125,6 @@ void CMapEditorApp::OnFileOpen() {
     const QString path = Prompter().OpenFile(prompt);
     if (path.isEmpty())
         return;
-    importNext = 0;
     OpenDocumentFile(path);
 }
 
@@ -145,13 +139,11 @@ void CMapEditorApp::OnFileImport() {
     const QString path = Prompter().OpenFile(prompt);
     if (path.isEmpty())
         return;
-    importNext = 1;
-    if (OpenDocumentFile(path)) {
+    if (OpenDocumentFile(path, OpenAs::OldFormat)) {
         // The old data file must not stay in the list as if it were a map.
         recentFiles->Remove(0);
         emit recentFilesChanged();
     }
-    importNext = 0;
 }
 
 void CMapEditorApp::OnFileExport() {
@@ -206,7 +198,6 @@ void CMapEditorApp::OnOpenRecentFile(int index) {
     if (index < 0 || index >= recentFiles->Count())
         return;
     const QString path = recentFiles->Entry(index);
-    importNext = 0;
     if (!OpenDocumentFile(path) && !QFileInfo::exists(path)) {
         // A file that has gone leaves the list.
         recentFiles->Remove(index);

@@ -9,9 +9,10 @@
 
 #include <memory>
 
+#include "ui/QVN2EditDoc.h"
+
 class CAutosave;
 class CMainFrame;
-class CQVN2EditDoc;
 class CRecentFileList;
 class QPrinter;
 class QSettings;
@@ -31,8 +32,9 @@ public:
     bool InitInstance(const QStringList& arguments, bool show = true);
 
     // Opens a map file as File Open does after its prompt (also the command
-    // line, dropped files and recent-file entries). 1 when opened.
-    int OpenDocumentFile(const QString& path);
+    // line, dropped files and recent-file entries), or as Import does the
+    // old format. 1 when opened.
+    int OpenDocumentFile(const QString& path, OpenAs as = OpenAs::MapFile);
     // The framework's New: asks to save a modified map, then OnNewDocument.
     int OnFileNew();
 
@@ -56,9 +58,6 @@ public:
     CMainFrame* MainFrame() const { return mainFrame.get(); }
     // The printer that Print Setup configures and printing uses.
     QPrinter& Printer();
-
-    // The next document open is an import of the old format.
-    int importNext = 0;
 
     static constexpr int kVersionMajor = 2;
     static constexpr int kVersionMinor = 97;

@@ -14,15 +14,12 @@
 #include "render/TileSet.h"
 #include "generate/CompleteMap.h"
 #include "generate/LandGenerator.h"
-#include "ui/MainFrame.h"
-#include "ui/MapEditorApp.h"
 #include "ui/dialogs/NewMapDlg.h"
 #include "ui/framework/Dialog.h"
 #include "ui/framework/Prompter.h"
 
-CQVN2EditDoc::CQVN2EditDoc(CMapEditorApp* application)
-    : app(application),
-      tileSet(std::make_unique<CTileSet>()),
+CQVN2EditDoc::CQVN2EditDoc()
+    : tileSet(std::make_unique<CTileSet>()),
       history(std::make_unique<CMapHistory>()) {}
 
 CQVN2EditDoc::~CQVN2EditDoc() = default;
@@ -41,8 +38,8 @@ void CQVN2EditDoc::SetModifiedFlag(bool on) {
 void CQVN2EditDoc::SetPathName(const QString& path, bool addToRecent) {
     pathName = QFileInfo(path).absoluteFilePath();
     SetTitle(QFileInfo(path).fileName());
-    if (addToRecent && app)
-        app->AddToRecentFileList(pathName);
+    if (addToRecent)
+        emit fileNamed(pathName);
 }
 
 void CQVN2EditDoc::SetTitle(const QString& text) {
@@ -157,11 +154,10 @@ void CQVN2EditDoc::ApplyComputedMap(std::unique_ptr<CGameMap> result) {
 // ---- File operations --------------------------------------------------------
 
 namespace {
-// The main frame runs it under its progress window; without a frame (a
-// document on its own) it runs plainly.
-void MakeCompleteMap(CMapEditorApp* app, CGameMap& fresh) {
-    if (app && app->MainFrame()) {
-        app->MainFrame()->MakeCompleteMap(fresh);
+// Without a maker (a document on its own) the map is made plainly.
+void MakeCompleteMap(const std::function<void(CGameMap&)>& maker, CGameMap& fresh) {
+    if (maker) {
+        maker(fresh);
         return;
     }
     std::string message;
@@ -193,7 +189,7 @@ int CQVN2EditDoc::OnNewDocument() {
             // Made before it replaces the open map, which the windows keep
             // showing meanwhile; a failed step leaves what the steps before
             // it made, and its message has been shown.
-            MakeCompleteMap(app, *fresh);
+            MakeCompleteMap(completeMap, *fresh);
         } else if (dialog.MakeRandom()) {
             // The map keeps whatever land the run produced.
             CLandGenerator generator(*fresh, nullptr, dialog.LandInOnePiece());
@@ -209,14 +205,12 @@ int CQVN2EditDoc::OnNewDocument() {
     return 1;
 }
 
-int CQVN2EditDoc::OnOpenDocument(const QString& path) {
+int CQVN2EditDoc::OnOpenDocument(const QString& path, OpenAs as) {
     if (busy)
         return 0;
     std::unique_ptr<CGameMap> opened;
-    bool fromOldFormat = false;
-    if (app && app->importNext) {
-        app->importNext = 0;
-        fromOldFormat = true;
+    const bool fromOldFormat = as == OpenAs::OldFormat;
+    if (fromOldFormat) {
         // The old format is five fixed file names in one directory; only the
         // directory of the chosen file matters.
         QString directory = QFileInfo(path).absolutePath();
@@ -353,19 +347,19 @@ QString PaintStepName(int code) {
     }
 }
 
-QString ToolStepName(int kind) {
+QString ToolStepName(ToolKind kind) {
     switch (kind) {
-    case 1:
+    case kToolMountainSingle:
         return QStringLiteral("Place Mountain Single");
-    case 2:
+    case kToolMountain2x2:
         return QStringLiteral("Place Mountain 2x2");
-    case 3:
+    case kToolMountain3x2:
         return QStringLiteral("Place Mountain 3x2");
-    case 4:
+    case kToolMountain2x3:
         return QStringLiteral("Place Mountain 2x3");
-    case 5:
+    case kToolMountain3x3:
         return QStringLiteral("Place Mountain 3x3");
-    case 6:
+    case kToolTogglePass:
         return QStringLiteral("Toggle Pass");
     default:
         return QStringLiteral("Edit");
@@ -378,7 +372,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         return 0;
     const bool inside = map->IsInside(x, y);
     switch (editMode) {
-    case 1: {
+    case kModePaintTerrain: {
         SetModifiedFlag(true);
         const int result = map->SetCellCode(x, y, brushCode);
         // A stroke recolours once for all the cells of a mouse move.
@@ -390,7 +384,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(PaintStepName(brushCode));
         return result;
     }
-    case 2: {
+    case kModeMountains: {
         if (!map->CanApplyTool(toolKind, x, y)) {
             refusal = inside ? QStringLiteral("Can't do this: the tool does not fit on this cell")
                              : QStringLiteral("Can't do this: the border ring stays No Land");
@@ -401,7 +395,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(ToolStepName(toolKind));
         return result;
     }
-    case 3: {
+    case kModeLinkOwner: {
         if (!map->SelectionIsObject()) {
             refusal = QStringLiteral("At first select owner object");
             return 0;
@@ -415,7 +409,7 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
         CommitStep(QStringLiteral("Link Cell"));
         return result;
     }
-    case 4:
+    case kModeSelectOwner:
         if (x == map->selectedX && y == map->selectedY)
             return 1;
         // A click beside every object clears the selection.
@@ -430,8 +424,8 @@ int CQVN2EditDoc::ApplyToolAt(int x, int y) {
 
 void CQVN2EditDoc::ResetEditState() {
     brushCode = 3;
-    editMode = 4;
-    toolKind = 0;
+    editMode = kModeSelectOwner;
+    toolKind = kToolNone;
     viewOriginCol = 0;
     viewOriginRow = 0;
     if (politicalView && map)

@@ -6,25 +6,31 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/GameMap.h"
+#include "render/MapPainter.h"
 #include "ui/DocView.h"
 
 class CGameMap;
 class CMapHistory;
 class CTileSet;
-class CMapEditorApp;
+
+// How an opened file is read: a map file, or the directory of the old
+// format's data files that it lies in.
+enum class OpenAs { MapFile, OldFormat };
 
 // The names of the steps that painting and the mountain tools make.
 QString PaintStepName(int code);
-QString ToolStepName(int kind);
+QString ToolStepName(ToolKind kind);
 
 class CQVN2EditDoc : public QObject {
     Q_OBJECT
 public:
-    explicit CQVN2EditDoc(CMapEditorApp* app = nullptr);
+    CQVN2EditDoc();
     ~CQVN2EditDoc() override;
 
     // ---- Document basics --------------------------------------------------
@@ -41,8 +47,11 @@ public:
     void InitialUpdateAllViews();
 
     // ---- The document's file operations ------------------------------------
+    // Who makes the New Map dialog's complete map (the main window, under
+    // its progress window); none: it is made plainly.
+    void SetCompleteMapMaker(std::function<void(CGameMap&)> make) { completeMap = std::move(make); }
     virtual int OnNewDocument();
-    virtual int OnOpenDocument(const QString& path);
+    virtual int OnOpenDocument(const QString& path, OpenAs as = OpenAs::MapFile);
     virtual int OnSaveDocument(const QString& path);
     // Save (path = current path) or Save As (empty path); replace: adopt the
     // chosen name as the document's path.
@@ -60,12 +69,12 @@ public:
     void ResetEditState();
     int CenterViewOn(int col, int row);
 
-    int GetEditMode() const { return editMode; }
-    void SetEditMode(int mode) { editMode = mode; }
+    EditMode GetEditMode() const { return editMode; }
+    void SetEditMode(EditMode mode) { editMode = mode; }
     int GetBrushCode() const { return brushCode; }
     void SetBrushCode(int code) { brushCode = code; }
-    int GetToolKind() const { return toolKind; }
-    void SetToolKind(int kind) { toolKind = kind; }
+    ToolKind GetToolKind() const { return toolKind; }
+    void SetToolKind(ToolKind kind) { toolKind = kind; }
     int GetTileset() const;
     int SetTileset(int n);
 
@@ -111,15 +120,17 @@ public:
     int32_t viewCols = 0;
     int32_t viewRows = 0;
     int imported = 0;
-    int32_t editMode = 4;
+    EditMode editMode = kModeSelectOwner;
     int32_t brushCode = 3;
     int politicalView = 0;
     int showVisor = 1;
     int showLines = 0;
-    int32_t toolKind = 0;
+    ToolKind toolKind = kToolNone;
 
 signals:
     void titleChanged();
+    // A map file was opened or saved under this path, for the recent files.
+    void fileNamed(const QString& path);
     void modifiedChanged(bool modified);
     // After every UpdateAllViews, for the frame's status bar and menus.
     void viewsUpdated(int hint);
@@ -131,7 +142,7 @@ private:
     void ResetHistory();
     int AfterHistoryMove(int outcome, const std::string& oldName);
 
-    CMapEditorApp* app;
+    std::function<void(CGameMap&)> completeMap;
     std::unique_ptr<CGameMap> map;
     std::unique_ptr<CTileSet> tileSet;
     std::vector<IDocView*> views;

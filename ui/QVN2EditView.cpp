@@ -17,7 +17,6 @@
 #include "model/GameMap.h"
 #include "ui/CellLine.h"
 #include "ui/CellInfo.h"
-#include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/RenderBridge.h"
 #include "ui/ZoomLevels.h"
@@ -32,8 +31,8 @@ int RoundScrollDistance(int distance, int cell) {
     return r > cell / 2 ? distance + cell - r : distance - r;
 }
 
-CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, CMainFrame* mainFrame, QWidget* parent)
-    : QAbstractScrollArea(parent), document(doc), frame(mainFrame) {
+CQVN2EditView::CQVN2EditView(CQVN2EditDoc* doc, QWidget* parent)
+    : QAbstractScrollArea(parent), document(doc) {
     setFocusPolicy(Qt::StrongFocus);
     // The status bar names the cell under the pointer.
     setMouseTracking(true);
@@ -51,10 +50,7 @@ CQVN2EditView::~CQVN2EditView() { document->RemoveView(this); }
 
 bool CQVN2EditView::Editable() const { return document->GetMap() && !document->IsBusy(); }
 
-void CQVN2EditView::RefreshStatusBar() {
-    if (frame)
-        frame->UpdateStatusBar();
-}
+void CQVN2EditView::RefreshStatusBar() { emit statusChanged(); }
 
 QPoint CQVN2EditView::ScrollPosition() const {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -385,7 +381,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
     if (dragging) {
         // Its button-up went astray: drop nothing.
         EndDrag();
-        document->SetToolKind(0);
+        document->SetToolKind(kToolNone);
         if (event->modifiers() & Qt::ShiftModifier)
             return;
     }
@@ -399,8 +395,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
             document->EndStep(PaintStepName(document->GetBrushCode()));
         // Said in the status bar: a refused click is no reason to stop the
         // user with a window.
-        if (frame)
-            frame->ShowRefusal(document->LastRefusal());
+        emit refused(document->LastRefusal());
         return;
     }
     if (stroke) {
@@ -417,7 +412,7 @@ void CQVN2EditView::mousePressEvent(QMouseEvent* event) {
 
 bool CQVN2EditView::StartsStroke() const {
     const int code = document->GetBrushCode();
-    return document->GetEditMode() == 1 && code != kCity && code != kVillage;
+    return document->GetEditMode() == kModePaintTerrain && code != kCity && code != kVillage;
 }
 
 void CQVN2EditView::ContinueStroke(const QPoint& point) {
@@ -491,16 +486,16 @@ void CQVN2EditView::OnRightClick(const QPoint& point) {
     CFieldPropertiesDlg dialog(this);
     dialog.SetFieldProps(type, x, y, city, village);
     const bool pass = type == QStringLiteral("Mountain Pass");
-    const bool open = code == kPassNWSEOpen || code == kPassNESWOpen;
+    const bool open = IsOpenPass(code);
     if (pass) {
         dialog.SetShowPassable(true);
         dialog.SetPassable(open);
-        dialog.SetPassableChangeable(map->CanApplyTool(6, x, y) != 0);
+        dialog.SetPassableChangeable(map->CanApplyTool(kToolTogglePass, x, y) != 0);
     }
     if (dialog.DoModal() != kIdOk || !pass || dialog.Passable() == open)
         return;
     document->SetModifiedFlag(true);
-    map->ApplyTool(6, x, y);
+    map->ApplyTool(kToolTogglePass, x, y);
     document->CommitStep(open ? QStringLiteral("Close Pass") : QStringLiteral("Open Pass"));
     document->UpdateAllViews(nullptr, kHintRedraw);
     viewport()->update();
@@ -539,11 +534,11 @@ void CQVN2EditView::EndDrag() {
 }
 
 void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
-    if (frame && document->GetMap()) {
+    if (document->GetMap()) {
         int cx = 0;
         int cy = 0;
         CellAt(event->position().toPoint(), &cx, &cy);
-        frame->ShowCellInfo(cx, cy);
+        emit pointerOverCell(cx, cy);
     }
     if (stroking && (!(event->buttons() & Qt::LeftButton) || !Editable())) {
         EndStroke();
@@ -566,18 +561,18 @@ void CQVN2EditView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging) {
         if (!map->SelectionIsObject())
             return;
-        int kind = document->GetToolKind();
-        if (document->GetEditMode() == 4 && kind == 0) {
+        ToolKind kind = document->GetToolKind();
+        if (document->GetEditMode() == kModeSelectOwner && kind == kToolNone) {
             if (x != map->selectedX || y != map->selectedY)
                 return;
-            kind = 7;
+            kind = kToolMoveObject;
         }
-        if (kind != 7)
+        if (kind != kToolMoveObject)
             return;
         if (!BuildDragImages())
             return;
         dragging = true;
-        document->SetToolKind(7);
+        document->SetToolKind(kToolMoveObject);
         dragImage = 1;
         dragPoint = p;
         viewport()->update();
@@ -598,8 +593,8 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging)
         return;
     EndDrag();
-    const int kind = document->GetToolKind();
-    document->SetToolKind(0);
+    const ToolKind kind = document->GetToolKind();
+    document->SetToolKind(kToolNone);
     CGameMap* map = document->GetMap();
     if (!map || document->IsBusy() || (event->modifiers() & Qt::ShiftModifier))
         return;
@@ -609,7 +604,7 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
     const int r = Cells(scroll.y() + p.y());
     if (scroll.x() + p.x() < 0 || scroll.y() + p.y() < 0 || c >= map->columns || r >= map->rows)
         return;
-    if (kind != 7)
+    if (kind != kToolMoveObject)
         return;
     const int x = map->left + c;
     const int y = map->top - r;
@@ -628,8 +623,7 @@ void CQVN2EditView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CQVN2EditView::leaveEvent(QEvent* event) {
-    if (frame)
-        frame->ShowCellInfo(0, 0, false);
+    emit pointerLeft();
     QAbstractScrollArea::leaveEvent(event);
 }
 
@@ -653,8 +647,9 @@ void CQVN2EditView::keyPressEvent(QKeyEvent* event) {
     }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                        key == Qt::Key_Down;
-    const int mode = document->GetEditMode();
-    if (!arrow || !map || (mode != 3 && mode != 4) || !map->SelectionIsObject()) {
+    const EditMode mode = document->GetEditMode();
+    if (!arrow || !map || (mode != kModeLinkOwner && mode != kModeSelectOwner) ||
+        !map->SelectionIsObject()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

@@ -13,7 +13,6 @@
 
 #include "ui/DocView.h"
 
-class CMainFrame;
 class CQVN2EditDoc;
 class QPainter;
 class QPrinter;
@@ -29,7 +28,7 @@ class CQVN2EditView : public QAbstractScrollArea, public IDocView {
 public:
     static constexpr int kCell = 33;
 
-    CQVN2EditView(CQVN2EditDoc* document, CMainFrame* frame, QWidget* parent = nullptr);
+    explicit CQVN2EditView(CQVN2EditDoc* document, QWidget* parent = nullptr);
     ~CQVN2EditView() override;
 
     void OnInitialUpdate() override;
@@ -108,7 +107,6 @@ private:
     void EndStroke();
 
     CQVN2EditDoc* document;
-    CMainFrame* frame;
     std::function<QPrinter*()> printerSource;
 
     int hotSpotX = 0;
@@ -139,4 +137,11 @@ private:
 
 signals:
     void zoomChanged(int cellSize);
+    // An edit or a selection changed what the status bar counts.
+    void statusChanged();
+    // A click did nothing, and why.
+    void refused(const QString& why);
+    // The pointer is over map cell (x, y), or it left the map.
+    void pointerOverCell(int x, int y);
+    void pointerLeft();
 };

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QSplitter>
 
+#include "render/TileSet.h"
 #include "ui/Autosave.h"
 #include "ui/MainFrame.h"
 #include "ui/QVN2EditDoc.h"
@@ -23,7 +24,7 @@ const QString kMinutes = QStringLiteral("Autosave/Minutes");
 
 void RestoreViewSettings(QSettings& settings, CMainFrame& frame, CQVN2EditDoc& document) {
     const int tileset = settings.value(kTileset, 0).toInt();
-    if (tileset >= 1 && tileset <= 3)
+    if (tileset >= CTileSet::kWinterSet && tileset <= CTileSet::kDesertSet)
         frame.OnTileset(tileset);
     if (settings.value(kPolitical, false).toBool())
         document.SetPoliticalView();

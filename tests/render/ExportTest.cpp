@@ -304,19 +304,10 @@ TEST_F(ExportFixture, NeverWritesOverItsOwnMapAndKeepsTheOldPicture) {
     EXPECT_EQ(names, (std::vector<std::string>{"link.png", "map.png", "map.qv2"}));
 }
 
-// On a worker thread: one export at a time, the flag cleared at the end, the
-// messages handed back instead of shown.
-TEST_F(ExportFixture, WorkerThreadRunsOneExportAtATime) {
-    SetExportRunning(true);
-    EXPECT_EQ(StartExportThread(Doc(), ExportOptions{File("t.png"), 0, 6, 1}, nullptr), 0);
-    SetExportRunning(false);
-
-    std::promise<ExportResult> done;
-    std::future<ExportResult> result = done.get_future();
-    ASSERT_EQ(StartExportThread(Doc(), ExportOptions{File("t.png"), 0, 6, 1},
-                                [&done](const ExportResult& r) { done.set_value(r); }),
-              1);
-    EXPECT_EQ(StartExportThread(Doc(), ExportOptions{File("u.png"), 0, 6, 1}, nullptr), 0);
+// On a worker thread: the job's messages handed back instead of shown.
+TEST_F(ExportFixture, AJobOnAWorkerThreadPaintsItsOwnCopy) {
+    CExportJob job(Doc(), ExportOptions{File("t.png"), 0, 6, 1});
+    std::future<ExportResult> result = std::async(std::launch::async, [&job] { return job.Run(); });
     // The document may change while the job runs: the job paints its own copy.
     map.SetCellCode(0, 0, kSea);
     map.name = "Changed";
@@ -324,7 +315,6 @@ TEST_F(ExportFixture, WorkerThreadRunsOneExportAtATime) {
     const ExportResult r = result.get();
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.messages, std::vector<std::string>{"Complete export map."});
-    EXPECT_FALSE(IsExportRunning());
     EXPECT_TRUE(sink.texts.empty());
     EXPECT_EQ(ReadPng(File("t.png")).width, 2046u);
 }

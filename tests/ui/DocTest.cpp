@@ -246,7 +246,6 @@ TEST_F(EditorTest, ImportThatNeverOpensLeavesFileOpenPlain) {
     prompter.QueueAnswer(MsgAnswer::Cancel);
     frame->Action(ID_FILE_IMPORT)->trigger();
     EXPECT_EQ(prompter.FilePrompts().value(0).title, "Import an old format map");
-    EXPECT_EQ(app->importNext, 0);
     EXPECT_TRUE(Map()->IsCity(1, 1));
 
     // A later open reads the map file, not the old format.
@@ -272,7 +271,7 @@ TEST_F(EditorTest, AnImportedMapIsSavedUnderANewName) {
     const QString earlier = Path("earlier.qv2");
     ASSERT_EQ(Map()->SaveToFile(earlier.toStdString(), 1), 1);
     ASSERT_EQ(app->OpenDocumentFile(earlier), 1);
-    doc->SetEditMode(1);
+    doc->SetEditMode(kModePaintTerrain);
     doc->SetBrushCode(kForest);
     doc->ApplyToolAt(0, 0);
     ASSERT_TRUE(doc->History().CanUndo());

@@ -234,11 +234,11 @@ TEST_F(EditorTest, ComputationsRunToTheirEndFromTheirMenuItems) {
         looked = true;
         newEnabled = frame->Action(ID_FILE_NEW)->isEnabled();
         propertiesEnabled = frame->Action(ID_PROPERTIES)->isEnabled();
-        doc->SetEditMode(1);
+        doc->SetEditMode(kModePaintTerrain);
         doc->SetBrushCode(kSea);
         Click(At(0, 0));
         codeAfterClick = Map()->CodeAt(0, 0);
-        doc->SetEditMode(4);
+        doc->SetEditMode(kModeSelectOwner);
     });
     frame->Action(ID_CITY_AREAS)->trigger();
     ASSERT_GE(prompter.Messages().size(), 2);

@@ -40,7 +40,7 @@ struct Editor {
 
 // The work both the killed editor and the test do.
 void Work(CQVN2EditDoc& doc) {
-    doc.SetEditMode(1);
+    doc.SetEditMode(kModePaintTerrain);
     doc.SetBrushCode(kForest);
     for (int x = -10; x <= -4; ++x)
         doc.ApplyToolAt(x, 3);
