@@ -80,5 +80,3 @@ enum class MenuCommand {
 // 1 when the editor's menu shows the command enabled for this map.
 int MenuCommandEnabled(const CGameMap& map, MenuCommand command);
 
-// The plain-text model dump (LF line ends).
-std::string DumpMap(const CGameMap& map);

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/DialogTestUtil.h"
 #include "model/GameMap.h"
 #include "render/TileSet.h"
+#include "support/MapParams.h"
+#include "tests/ui/DialogTestUtil.h"
 #include "ui/dialogs/ExportDlg.h"
 #include "ui/framework/ScriptedPrompter.h"
 
@@ -210,7 +211,7 @@ TEST(DialogExportTest, ExportsTheDocumentsMapAsPng) {
     CScriptedPrompter prompter;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     CTileSet tiles;
     RenderDocument doc;
     doc.map = &map;

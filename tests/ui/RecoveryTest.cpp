@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/Autosave.h"
 #include "ui/SmallView.h"
@@ -168,7 +169,7 @@ TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
     ASSERT_TRUE(output.contains(kWritten)) << output.toStdString();
 
     // What the killed editor had when it wrote its copy.
-    CGameMap expected(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap expected = MakeMap();
     {
         Editor reference(dir.filePath(QStringLiteral("reference")));
         ASSERT_TRUE(reference.app.InitInstance({}, false));
