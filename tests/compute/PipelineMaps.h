@@ -11,7 +11,7 @@
 #include "generate/LandGenerator.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
-#include "support/MapParams.h"
+#include "tests/support/MapParams.h"  // also read by bench/
 
 // A map of the editor's random land (the New Map command's generator, seeded
 // with seed) with `cities` cities placed by the program's random numbers on

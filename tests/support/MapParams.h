@@ -22,5 +22,12 @@ struct MapParams {
     int areaPerVill = 10;
 };
 
-CGameMap MakeMap(const MapParams& p = {});
-std::unique_ptr<CGameMap> NewMap(const MapParams& p = {});
+// Inline, so that the benchmarks that borrow the tests' generated maps need
+// nothing but this header.
+inline CGameMap MakeMap(const MapParams& p = {}) {
+    const int columns = p.columns.value_or(60), rows = p.rows.value_or(40);
+    return CGameMap(columns, rows, p.left.value_or(-(columns / 2)), p.bottom.value_or(-(rows / 2)), p.maxCities,
+                    p.maxVillages, p.villPerCity, p.areaPerCity, p.areaPerVill);
+}
+
+inline std::unique_ptr<CGameMap> NewMap(const MapParams& p = {}) { return std::make_unique<CGameMap>(MakeMap(p)); }

@@ -33,14 +33,6 @@ char CharOfCode(int code) {
     return 0;
 }
 
-CGameMap MakeMap(const MapParams& p) {
-    const int columns = p.columns.value_or(60), rows = p.rows.value_or(40);
-    return CGameMap(columns, rows, p.left.value_or(-(columns / 2)), p.bottom.value_or(-(rows / 2)), p.maxCities,
-                    p.maxVillages, p.villPerCity, p.areaPerCity, p.areaPerVill);
-}
-
-std::unique_ptr<CGameMap> NewMap(const MapParams& p) { return std::make_unique<CGameMap>(MakeMap(p)); }
-
 std::unique_ptr<CGameMap> DrawMap(const std::vector<std::string>& terrain, const std::vector<std::string>& owners,
                                   const MapParams& p) {
     MapParams shape = p;
