@@ -1,6 +1,7 @@
 #include "model/MapState.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "model/GameMap.h"
 
@@ -13,6 +14,10 @@ public:
     explicit StateWriter(std::string& out) : out_(out) {}
     StateWriter& Word(const char* text) {
         out_ += text;
+        return *this;
+    }
+    StateWriter& Char(char c) {
+        out_ += c;
         return *this;
     }
     StateWriter& Text(const std::string& text) {
@@ -56,19 +61,19 @@ void DescribeDump(const CGameMap& map, StateWriter& w) {
     for (int i = 1; i <= map.maxCities; ++i) {
         const CityRecord& c = map.cities[static_cast<size_t>(i)];
         if (c.number == 0) continue;
-        w.Word("city").Field(i).Field(c.extra).Field(c.x).Field(c.y).Word(" ").Text(map.GetCityName(i)).End();
+        w.Word("city").Field(i).Field(c.extra).Field(c.x).Field(c.y).Char(' ').Text(map.GetCityName(i)).End();
     }
     for (int i = 1; i <= map.maxVillages; ++i) {
         const VillageRecord& v = map.villages[static_cast<size_t>(i)];
         if (v.number == 0) continue;
         w.Word("village").Field(i).Field(v.ownerCity).Field(v.extra).Field(v.x).Field(v.y);
-        w.Word(" ").Text(map.GetVillageName(i)).End();
+        w.Char(' ').Text(map.GetVillageName(i)).End();
     }
     for (int y = map.top; y >= map.bottom; --y) {
         w.Word("row").Field(y);
         for (int x = map.left; x <= map.right; ++x) {
             const MapCell& cell = map.CellAt(x, y);
-            w.Field(cell.code).Word(":").Num(cell.city).Word(":").Num(cell.village);
+            w.Field(cell.code).Char(':').Num(cell.city).Char(':').Num(cell.village);
         }
         w.End();
     }
@@ -106,10 +111,15 @@ std::string DescribeMapState(const CGameMap& map, MapStateDetail detail) {
 }
 
 uint64_t MapStateFingerprint(const CGameMap& map) {
+    const std::string text = DescribeMapState(map);
+    // Eight bytes a step: a large map's text runs to megabytes.
     uint64_t h = 1469598103934665603ull;
-    for (const char c : DescribeMapState(map)) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        h = (h ^ word) * 1099511628211ull;
     }
-    return h;
+    for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    return (h ^ text.size()) * 1099511628211ull;
 }

@@ -39,7 +39,7 @@ enum class MapStateDetail {
 
 std::string DescribeMapState(const CGameMap& map, MapStateDetail detail = MapStateDetail::kComplete);
 
-// A 64-bit FNV-1a hash of the complete description: equal maps give equal
-// fingerprints, and a change to any described field changes it but for a
-// collision.
+// A 64-bit hash (FNV's, eight bytes a step) of the complete description:
+// equal maps give equal fingerprints, and a change to any described field
+// changes it but for a collision.
 uint64_t MapStateFingerprint(const CGameMap& map);

@@ -3,18 +3,20 @@
 // The defaults are those of the start-up map.
 #pragma once
 
+#include <limits>
 #include <memory>
-#include <optional>
 
 #include "model/GameMap.h"
 
 struct MapParams {
+    // Marks a shape field left to its default (no map has that size or bound).
+    static constexpr int kUnset = std::numeric_limits<int>::min();
     // Unset: 60 x 40 for MakeMap, the drawing's size for DrawMap.
-    std::optional<int> columns = std::nullopt;
-    std::optional<int> rows = std::nullopt;
+    int columns = kUnset;
+    int rows = kUnset;
     // Unset: centred, -(columns / 2) and -(rows / 2).
-    std::optional<int> left = std::nullopt;
-    std::optional<int> bottom = std::nullopt;
+    int left = kUnset;
+    int bottom = kUnset;
     int maxCities = 24;
     int maxVillages = 72;
     int villPerCity = 3;
@@ -25,8 +27,9 @@ struct MapParams {
 // Inline, so that the benchmarks that borrow the tests' generated maps need
 // nothing but this header.
 inline CGameMap MakeMap(const MapParams& p = {}) {
-    const int columns = p.columns.value_or(60), rows = p.rows.value_or(40);
-    return CGameMap(columns, rows, p.left.value_or(-(columns / 2)), p.bottom.value_or(-(rows / 2)), p.maxCities,
+    auto orElse = [](int value, int fallback) { return value == MapParams::kUnset ? fallback : value; };
+    const int columns = orElse(p.columns, 60), rows = orElse(p.rows, 40);
+    return CGameMap(columns, rows, orElse(p.left, -(columns / 2)), orElse(p.bottom, -(rows / 2)), p.maxCities,
                     p.maxVillages, p.villPerCity, p.areaPerCity, p.areaPerVill);
 }
 

@@ -38,15 +38,16 @@ std::unique_ptr<CGameMap> DrawMap(const std::vector<std::string>& terrain, const
     MapParams shape = p;
     shape.columns = static_cast<int>(terrain.at(0).size()) + 2;
     shape.rows = static_cast<int>(terrain.size()) + 2;
-    if ((p.columns && *p.columns != *shape.columns) || (p.rows && *p.rows != *shape.rows))
+    if ((p.columns != MapParams::kUnset && p.columns != shape.columns) ||
+        (p.rows != MapParams::kUnset && p.rows != shape.rows))
         throw std::invalid_argument("the drawing's size differs from the map's");
     if (!owners.empty() && owners.size() != terrain.size())
         throw std::invalid_argument("the owner drawing's size differs from the map's");
     auto m = NewMap(shape);
-    for (int row = 0; row < *shape.rows - 2; ++row) {
-        if (static_cast<int>(terrain[row].size()) != *shape.columns - 2)
+    for (int row = 0; row < shape.rows - 2; ++row) {
+        if (static_cast<int>(terrain[row].size()) != shape.columns - 2)
             throw std::invalid_argument("map rows differ in length");
-        for (int col = 0; col < *shape.columns - 2; ++col) {
+        for (int col = 0; col < shape.columns - 2; ++col) {
             const Cell at = At(*m, col, row);
             MapCell& cell = m->CellAt(at.x, at.y);
             cell.code = CodeOfChar(terrain[row][col]);
