@@ -11,41 +11,12 @@
 
 #include "bench/BenchMaps.h"
 #include "model/MapHistory.h"
+#include "model/MapState.h"
 
 namespace {
 
 double Ms(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Everything the history restores (the caches left out).
-uint64_t StateHash(const CGameMap& m) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](int64_t v) {
-        h ^= static_cast<uint64_t>(v);
-        h *= 1099511628211ull;
-    };
-    for (const auto& column : m.cells)
-        for (const MapCell& c : column) {
-            mix(c.code);
-            mix(c.city);
-            mix(c.village);
-        }
-    for (const CityRecord& c : m.cities) {
-        for (int v : {int(c.number), int(c.extra), int(c.nameLength), int(c.x), int(c.y)}) mix(v);
-        for (char ch : c.name) mix(ch);
-        for (int16_t p : c.params) mix(p);
-    }
-    for (const VillageRecord& v : m.villages) {
-        for (int n : {int(v.number), int(v.ownerCity), int(v.extra), int(v.nameLength), int(v.x), int(v.y)})
-            mix(n);
-        for (char ch : v.name) mix(ch);
-    }
-    for (int64_t v : {m.columns, m.rows, m.left, m.right, m.top, m.bottom, m.maxCities, m.maxVillages,
-                      m.cityCount, m.villageCount, m.selectedX, m.selectedY, m.passesUnchecked})
-        mix(v);
-    for (char ch : m.name) mix(ch);
-    return h;
 }
 
 struct Runner {
@@ -54,11 +25,11 @@ struct Runner {
 
     void Step(const char* name, const std::function<void()>& edit, int shiftColumns = 0,
               int shiftRows = 0) {
-        const uint64_t before = StateHash(map);
+        const uint64_t before = MapStateFingerprint(map);
         const auto t0 = std::chrono::steady_clock::now();
         edit();
         const double editMs = Ms(t0);
-        const uint64_t after = StateHash(map);
+        const uint64_t after = MapStateFingerprint(map);
         const auto t1 = std::chrono::steady_clock::now();
         const bool recorded = history.Commit(map, name, shiftColumns, shiftRows);
         const double commitMs = Ms(t1);
@@ -70,11 +41,11 @@ struct Runner {
         const auto t2 = std::chrono::steady_clock::now();
         history.Undo(map);
         const double undoMs = Ms(t2);
-        const bool undoExact = StateHash(map) == before;
+        const bool undoExact = MapStateFingerprint(map) == before;
         const auto t3 = std::chrono::steady_clock::now();
         history.Redo(map);
         const double redoMs = Ms(t3);
-        const bool redoExact = StateHash(map) == after;
+        const bool redoExact = MapStateFingerprint(map) == after;
         std::printf("| %s | %.1f | %.2f | %.2f | %.2f | %zu | %s |\n", name, editMs, commitMs, undoMs,
                     redoMs, bytes, undoExact && redoExact ? "yes" : "NO");
     }

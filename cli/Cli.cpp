@@ -14,6 +14,7 @@
 #include "generate/Random.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
+#include "model/MapState.h"
 #include "model/Messages.h"
 
 const char* CliUsage() {
@@ -221,7 +222,7 @@ int Run(const Invocation& inv, std::ostream& out, std::ostream& err) {
     if (c == "edit" || c == "dump") {
         for (const MapOperation& op : inv.operations) ApplyMapOperation(*map, op, err);
         if (c == "dump") {
-            out << DumpMap(*map);
+            out << DescribeMapState(*map, MapStateDetail::kDump);
             return kCliOk;
         }
         if (inv.positional[1] == "-") return kCliOk;

@@ -49,5 +49,3 @@ bool ParseMapOperation(const std::string& arg, MapOperation* op);
 // Applies one operation; a refusal by the model writes "refused: OP" to err.
 void ApplyMapOperation(CGameMap& map, const MapOperation& op, std::ostream& err);
 
-// The plain-text model dump (LF line ends).
-std::string DumpMap(const CGameMap& map);

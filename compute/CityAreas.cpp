@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/AreaScores.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
 
@@ -420,7 +421,7 @@ void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int fi
                                : (q.column > 0 && o[-rows] == k1) +
                                      (q.column + 1 < calc.columns && o[rows] == k1) +
                                      (q.row > 0 && o[-1] == k1) + (q.row + 1 < rows && o[1] == k1);
-        SetScore(pos, 2 * d1 - 150 * v - d2);
+        SetScore(pos, area_scores::kNearWeight * d1 - area_scores::kCityNeighbourWeight * v - d2);
     }
 }
 
@@ -450,7 +451,7 @@ int CCityGrowth::Assign(int pos, int c) {
         if (p < 0) continue;
         Queued& s = cell[p];
         if (s.firstKey != c || score[p] == kNone) continue;
-        SetScore(p, score[p] - 150);
+        SetScore(p, score[p] - area_scores::kCityNeighbourWeight);
     }
     if (filled && c < static_cast<int>(watchers.size())) {
         // A refresh only adds watchers of open cities, never of c.
@@ -530,7 +531,7 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& m
 }
 
 int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
-    int32_t threshold = -9999;
+    int32_t threshold = area_scores::kFirstThreshold;
     for (;;) {
         if (calc.openCities == 0 || restart) return 1;
         if (alive == 0) return 0;
@@ -548,8 +549,8 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
             if (ContestedPass(threshold, assignedAny)) break;
             // The best score of a pass that assigned cells is at most the
             // threshold; one that assigned none saw every score unchanged.
-            const int32_t best = assignedAny ? threshold : std::min<int32_t>(99999, MinScore());
-            threshold = std::max(threshold, best) + 50;
+            const int32_t best = assignedAny ? threshold : std::min<int32_t>(int32_t{area_scores::kNoScore}, MinScore());
+            threshold = std::max(threshold, best) + area_scores::kThresholdStep;
         }
     }
 }
@@ -569,7 +570,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     const int64_t total = static_cast<int64_t>(map.villageCount) * map.areaPerVill +
                           static_cast<int64_t>(map.cityCount) * map.areaPerCity;
     const int quota = calc.CityQuota();
-    const int64_t radiusLimit = int64_t{141} * quota + 150;
+    const int64_t radiusLimit = int64_t{141} * quota + area_scores::kRadiusSlack;
 
     calc.ResetCityStates();
     calc.ResetCells();
@@ -616,7 +617,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
         }
         calc.ResetCityStates();
         if (!CommitMarkedFast(calc, all, marked)) {
-            radius += 200;
+            radius += area_scores::kRadiusStep;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
                 return 0;

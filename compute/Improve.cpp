@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 
 namespace {
 
-constexpr int kQueueRoom = 100;
-constexpr int64_t kMissing = 99999999;
+constexpr int kQueueRoom = area_scores::kBorderRoom;
+constexpr int64_t kMissing = area_scores::kMissingDistance;
 
 // A term of a border cell a of city c: d_k(a) - d_c(a) for another city k,
 // with kMissing for a distance the list lacks. cell is a's place in its
@@ -77,10 +78,10 @@ bool SideNeighbours(int32_t a, int32_t b, int rows) {
 // The rules of a swap by dn = after_n - before_n, given diff < 100:
 // dn >= 2 any diff, dn = 1 diff <= 0, dn = 0 diff < 0, dn < 0 diff <= -110.
 int64_t SwapLimit(int dn) {
-    if (dn >= 2) return 100;
+    if (dn >= 2) return area_scores::kCityCrowdedSlack;
     if (dn == 1) return 1;
     if (dn == 0) return 0;
-    return -109;
+    return 1 - area_scores::kCitySwapGain;
 }
 
 // For one pass of ImproveCityAreas: which pairs of cities could swap at all,
@@ -326,14 +327,15 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
     int iteration = 0, swaps = 0;
     bool swapped = true;
     // On real maps a few cells can rotate between two areas for ever.
-    while (swapped && iteration < 100) {
+    while (swapped && iteration < area_scores::kImproveRounds) {
         swapped = false;
         ++iteration;
         for (CBorderRing& q : queues) q.Clear();
         for (int32_t index : considered) {
             const int n = sameCount[index];
             const int64_t d = ownDistance[index];
-            if (n <= 3 || (n == 4 && d >= radius - 200)) queues[owner[index]].Push(index, d);
+            if (n <= 3 || (n == 4 && d >= radius - area_scores::kCityBorderBand))
+                queues[owner[index]].Push(index, d);
         }
         bounds.Build(*this, queues);
 

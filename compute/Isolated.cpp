@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 #include "generate/Random.h"
 
@@ -250,7 +251,7 @@ private:
 }  // namespace
 
 int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
-    constexpr int kMissing = 9999;
+    constexpr int kMissing = area_scores::kIsolatedMissingDistance;
     const std::vector<int32_t>& passable = PassableNodes(*this);
     for (int32_t index : passable) nodes[index].mark = 0;
     PrepareImproveLists(*this);
@@ -368,7 +369,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
     int iteration = 0, swaps = 0;
     int changed[2] = {0, 0};
     int32_t lost[2] = {-1, -1};
-    constexpr size_t kQueue = 100;
+    constexpr size_t kQueue = area_scores::kIsolatedRoom;
     int32_t queue[kQueue];
     for (;;) {
         ++iteration;
@@ -465,6 +466,6 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
         }
         if (!traded) return 0;
         ++swaps;
-        if (iteration > 10000) return 0;
+        if (iteration > area_scores::kIsolatedRounds) return 0;
     }
 }

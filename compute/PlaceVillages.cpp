@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 
 namespace {
 
 const char* const kCantPlace = "Can't place villages for this map";
 const char* const kInvalidArea = "Invalid city area";
-constexpr int32_t kNoPath = 99999;
+constexpr int32_t kNoPath = area_scores::kNoPathDistance;
 
 void SetError(const char** error, const char* text) {
     if (error) *error = text;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compute/AreaCalculator.h"
+#include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 
 namespace {
@@ -321,7 +322,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
     int radius = 0;
     if (!FindRadius(c, &radius)) return 0;
     *foundRadius = radius;
-    radius += 200;
+    radius += area_scores::kRadiusStep;
     ResetCells(c);
     Spread(c, radius);
 
@@ -341,7 +342,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
         }
     };
     fill();
-    const int64_t limit = int64_t{141} * calc.cityCount * quota + 150;
+    const int64_t limit = int64_t{141} * calc.cityCount * quota + area_scores::kRadiusSlack;
     bool restart = true;
     std::vector<int32_t> q;
     while (restart) {
@@ -358,7 +359,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
         }
         calc.ResetSubAreaStates(c);
         if (!Commit(c, all)) {
-            radius += 200;
+            radius += area_scores::kRadiusStep;
             if (radius > limit) return 0;
             calc.ResetSubAreaStates(c);
             ResetCells(c);
@@ -374,7 +375,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
         size_t head = 0;  // q[head..] is the queue; cells go back to its tail
         auto size = [&]() { return q.size() - head; };
         auto popFront = [&]() { return q[head++]; };
-        int32_t threshold = -9999;
+        int32_t threshold = area_scores::kFirstThreshold;
         for (;;) {
             if (calc.openSubAreas == 0 || restart) break;
             if (size() == 0) return 0;
@@ -410,7 +411,8 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
                     list.Find(k1, &d1);
                     list.SecondOpen(&k2, &d2, 0);
                     const int v = calc.OwnedNeighboursSub(k1, i / calc.rows, i % calc.rows);
-                    const int32_t score = 2 * d1 - 100 * v - d2;
+                    const int32_t score =
+                        area_scores::kNearWeight * d1 - area_scores::kVillageNeighbourWeight * v - d2;
                     best = std::min(best, score);
                     if (score > threshold) {
                         q.push_back(i);
@@ -423,7 +425,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
                 }
                 if (filled) break;
                 threshold = static_cast<int32_t>(std::min<int64_t>(
-                    INT32_MAX, static_cast<int64_t>(std::max(threshold, best)) + 50));
+                    INT32_MAX, static_cast<int64_t>(std::max(threshold, best)) + area_scores::kThresholdStep));
             }
             // Compact the consumed front now and then.
             if (head > 4096) {
@@ -436,8 +438,8 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
 }
 
 void CVillageWork::Improve(int c, int radius) {
-    constexpr int64_t kMissing = 99999999;
-    constexpr int kRoom = 100;
+    constexpr int64_t kMissing = area_scores::kMissingDistance;
+    constexpr int kRoom = area_scores::kBorderRoom;
     const int quota = calc.CityQuota();
     Spread(c, kStepDiagonal * quota);
 
@@ -489,7 +491,7 @@ void CVillageWork::Improve(int c, int radius) {
 
     std::vector<std::vector<int32_t>> queues(parts);  // cells by local number
     std::vector<size_t> heads(parts);
-    for (int iteration = 0, swapped = 1; swapped && iteration < 100; ++iteration) {
+    for (int iteration = 0, swapped = 1; swapped && iteration < area_scores::kImproveRounds; ++iteration) {
         swapped = 0;
         for (int k = 0; k < parts; ++k) {
             queues[k].clear();
@@ -503,7 +505,8 @@ void CVillageWork::Improve(int c, int radius) {
             if (k < 0) continue;
             const int own = owned[static_cast<size_t>(u) * parts + k];
             const int64_t d = distanceTo[static_cast<size_t>(u) * parts + k];
-            if ((own <= 3 || (own == 4 && d >= radius - 100)) && queues[k].size() < kRoom)
+            if ((own <= 3 || (own == 4 && d >= radius - area_scores::kVillageBorderBand)) &&
+                queues[k].size() < kRoom)
                 queues[k].push_back(u);
         }
         for (int ka = 0; ka < parts; ++ka) {
@@ -531,8 +534,8 @@ void CVillageWork::Improve(int c, int radius) {
                         if (std::abs(columnOf[a] - columnOf[b]) + std::abs(rowOf[a] - rowOf[b]) == 1) afterN -= 2;
                         const int64_t afterD = da[kb] + db[ka];
                         if ((afterN > beforeN && afterD <= beforeD) || (afterN >= beforeN && afterD < beforeD) ||
-                            (afterN >= beforeN - 1 && afterD < beforeD - 130) ||
-                            (afterN >= beforeN + 2 && afterD < beforeD + 50)) {
+                            (afterN >= beforeN - 1 && afterD < beforeD - area_scores::kVillageSwapGain) ||
+                            (afterN >= beforeN + 2 && afterD < beforeD + area_scores::kVillageCrowdedSlack)) {
                             SetCellSubArea(sa, cells[b]);
                             SetCellSubArea(sb, cells[a]);
                             moved(b, kb, ka);

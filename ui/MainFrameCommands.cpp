@@ -14,6 +14,7 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "model/GameMap.h"
+#include "model/MapState.h"
 #include "ui/ComputeWorker.h"
 #include "model/EditorRules.h"
 #include "ui/LeftView.h"
@@ -27,39 +28,6 @@
 #include "ui/dialogs/ReportDlg.h"
 #include "ui/framework/Prompter.h"
 #include "ui/framework/WaitCursor.h"
-
-namespace {
-// A cheap summary of everything a computation can write: cells and both
-// object tables. Tells whether a failed run left its copy changed.
-uint64_t MapFingerprint(const CGameMap& map) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](int64_t v) {
-        h ^= static_cast<uint64_t>(v);
-        h *= 1099511628211ull;
-    };
-    for (const auto& column : map.cells)
-        for (const MapCell& cell : column) {
-            mix(cell.code);
-            mix(cell.village);
-            mix(cell.city);
-        }
-    for (const CityRecord& city : map.cities) {
-        mix(city.number);
-        mix(city.x);
-        mix(city.y);
-    }
-    for (const VillageRecord& village : map.villages) {
-        mix(village.number);
-        mix(village.ownerCity);
-        mix(village.x);
-        mix(village.y);
-    }
-    mix(map.cityCount);
-    mix(map.villageCount);
-    return h;
-}
-
-}  // namespace
 
 const char* PhaseCaption(int phase) {
     return phase == kPhaseImprove ? kImproveCaptionUpper
@@ -204,7 +172,8 @@ void CMainFrame::RunComputation(int id) {
                  MsgButtons::OkCancel, MsgIcon::Exclamation) != MsgAnswer::Ok)
         return;
 
-    const uint64_t before = MapFingerprint(*document->GetMap());
+    // Tells whether a failed run left its copy changed.
+    const uint64_t before = MapStateFingerprint(*document->GetMap());
     // Nothing may change or replace the map until the computation ends; the
     // windows keep painting and scrolling meanwhile, and the worker has a
     // copy of its own.
@@ -255,7 +224,7 @@ void CMainFrame::RunComputation(int id) {
         // The computation may have written part of its result: what is shown
         // must be what the map holds, as when it ran on the map itself.
         std::unique_ptr<CGameMap> partial = job.TakeMap();
-        if (partial && !job.OutOfMemory() && MapFingerprint(*partial) != before) {
+        if (partial && !job.OutOfMemory() && MapStateFingerprint(*partial) != before) {
             document->ApplyComputedMap(std::move(partial));
             document->CommitStep(stepName);
         }

@@ -10,6 +10,8 @@
 #include "cli/Cli.h"
 #include "files/FilesTestUtil.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -228,7 +230,7 @@ TEST(Cli, ResizeRunsThePropertiesChecks) {
 TEST(Cli, ResizeStopsAtTheLargestMapAFileHolds) {
     ScratchDir dir;
     std::string in = dir.File("in.qv2"), out = dir.File("out.qv2");
-    CGameMap wide(4090, 3, -2045, -1, 24, 72, 3, 21, 10);
+    CGameMap wide = MakeMap({.columns = 4090, .rows = 3});
     wide.name = "Wide";
     wide.hasName = true;
     ASSERT_EQ(wide.SaveToFile(in, 1), 1);

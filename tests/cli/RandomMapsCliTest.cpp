@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "files/FilesTestUtil.h"
 #include "files/MapFile.h"
 #include "generate/LandMass.h"
 #include "model/GameMap.h"
+#include "support/ScratchDir.h"
 
 namespace {
 

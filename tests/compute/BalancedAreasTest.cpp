@@ -13,6 +13,7 @@
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/VillageAreasCommand.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ std::unique_ptr<CGameMap> Draw(const std::vector<std::string>& rows, int areaPer
     const int columns = static_cast<int>(rows[0].size()) + 2, height = static_cast<int>(rows.size()) + 2;
     int cities = 0;
     for (const std::string& r : rows) cities += static_cast<int>(std::count(r.begin(), r.end(), 'C'));
-    auto m = std::make_unique<CGameMap>(columns, height, 0, 0, cities, cities * 3, 3, areaPerCity, areaPerVill);
+    auto m = NewMap({.columns = columns, .rows = height, .left = 0, .bottom = 0, .maxCities = cities,
+                     .maxVillages = cities * 3, .areaPerCity = areaPerCity, .areaPerVill = areaPerVill});
     for (int r = 0; r < height - 2; ++r)
         for (int c = 0; c < columns - 2; ++c) {
             const int x = 1 + c, y = m->top - 1 - r;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 inline std::unique_ptr<CGameMap> RandomMap(uint32_t seed, int columns, int rows, int cities,
                                            int villages, int blockedPercent) {
-    auto m = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), cities,
-                                        villages, 3, 21, 10);
+    auto m = NewMap({.columns = columns, .rows = rows, .maxCities = cities, .maxVillages = villages});
     uint32_t state = seed * 2654435761u + 1;
     auto next = [&state](uint32_t n) {
         state = state * 1103515245u + 12345u;

@@ -5,6 +5,7 @@
 
 #include "compute/CellStatistics.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::vector<std::string> Texts(const CellStatistics& s) {
 }  // namespace
 
 TEST(CellStats, DefaultMapAndOneForest) {
-    CGameMap m(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap m = MakeMap();
     EXPECT_EQ((std::vector<std::string>{"2204 (100.00%)", "2204 (100.00%)", "2204 (100.00%)",
                                         "0 (0.00%)", "0 (0.00%)", "", "", "", "", ""}),
               Texts(ComputeCellStatistics(m)));

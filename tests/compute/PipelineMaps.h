@@ -11,14 +11,14 @@
 #include "generate/LandGenerator.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "tests/support/MapParams.h"  // also read by bench/
 
 // A map of the editor's random land (the New Map command's generator, seeded
 // with seed) with `cities` cities placed by the program's random numbers on
 // Land cells of the largest land mass, at least three cells apart while room
 // allows; villages per city 3, so maxVillages = 3 x cities.
 inline std::unique_ptr<CGameMap> GenerateMap(int columns, int rows, int cities, uint32_t seed) {
-    auto m = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), cities,
-                                        cities * 3, 3, 21, 10);
+    auto m = NewMap({.columns = columns, .rows = rows, .maxCities = cities, .maxVillages = cities * 3});
     m->name = "Generated";
     m->hasName = true;
     SeedRandom(seed);
@@ -82,8 +82,7 @@ struct GrownMapOptions {
 };
 
 inline std::unique_ptr<CGameMap> GrowMap(const GrownMapOptions& o) {
-    auto m = std::make_unique<CGameMap>(o.columns, o.rows, -(o.columns / 2), -(o.rows / 2),
-                                        o.cities, o.cities * 3, 3, 21, 10);
+    auto m = NewMap({.columns = o.columns, .rows = o.rows, .maxCities = o.cities, .maxVillages = o.cities * 3});
     uint32_t state = o.seed * 2654435761u + 7;
     auto next = [&state](uint32_t n) {
         state = state * 1103515245u + 12345u;

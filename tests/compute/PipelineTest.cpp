@@ -5,6 +5,7 @@
 
 #include "PipelineMaps.h"
 #include "compute/CityAreasCommand.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -98,8 +99,9 @@ TEST(Pipeline, QuotasVillagesAndVillageAreasOnGeneratedMaps) {
 std::unique_ptr<CGameMap> Drawn(const std::vector<std::string>& rows, int cities, int villPerCity = 3,
                                 int maxVillages = -1) {
     const int columns = static_cast<int>(rows[0].size()) + 2, height = static_cast<int>(rows.size()) + 2;
-    auto m = std::make_unique<CGameMap>(columns, height, 0, 0, cities,
-                                        maxVillages < 0 ? cities * villPerCity : maxVillages, villPerCity, 21, 10);
+    auto m = NewMap({.columns = columns, .rows = height, .left = 0, .bottom = 0, .maxCities = cities,
+                     .maxVillages = maxVillages < 0 ? cities * villPerCity : maxVillages,
+                     .villPerCity = villPerCity});
     for (int r = 0; r < height - 2; ++r)
         for (int c = 0; c < columns - 2; ++c) {
             const int x = 1 + c, y = m->top - 1 - r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Reference.h"
+#include "compute/AreaScores.h"
 #include "generate/Random.h"
 
 namespace reference {
@@ -173,8 +174,9 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
         }
         ResetCityStates(calc);
         if (!CommitMarked(calc, all)) {
-            radius += 200;
-            if (radius > 141 * Quota(calc) + 150) return fail("Can't calculate city areas for this map");
+            radius += area_scores::kRadiusStep;
+            if (radius > 141 * Quota(calc) + area_scores::kRadiusSlack)
+                return fail("Can't calculate city areas for this map");
             ResetCityStates(calc);
             ResetCells(calc);
             calc.SpreadAllCities(radius);
@@ -191,7 +193,7 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
                     q.push_back({column, row});
             }
         }
-        int threshold = -9999;
+        int threshold = area_scores::kFirstThreshold;
         auto report = [&]() {
             if (progress) progress(userData, retries, calc.assignedCells * 100 / total);
         };
@@ -222,7 +224,7 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
             if (restart || calc.openCities == 0) continue;
             for (;;) {
                 if (q.empty()) return fail("Land is too small for this number of cities");
-                int best = 99999;
+                int best = area_scores::kNoScore;
                 const int n = static_cast<int>(q.size());
                 bool filled = false;
                 for (int t = 0; t < n; ++t) {
@@ -234,7 +236,7 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
                     list.Find(k1, &d1);
                     list.SecondOpen(&k2, &d2, 0);
                     const int v = calc.OwnedNeighbours(k1, cell.column, cell.row);
-                    const int score = 2 * d1 - 150 * v - d2;
+                    const int score = area_scores::kNearWeight * d1 - area_scores::kCityNeighbourWeight * v - d2;
                     best = std::min(best, score);
                     if (score > threshold) {
                         q.push_back(cell);
@@ -247,7 +249,7 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
                     }
                 }
                 if (filled) break;
-                threshold = std::max(threshold, best) + 50;
+                threshold = std::max(threshold, best) + area_scores::kThresholdStep;
             }
         }
     }
@@ -272,13 +274,13 @@ void SetCellCity(CAreaCalculator& calc, int c, Cell cell) {
 }  // namespace
 
 int ImproveCityAreas(CAreaCalculator& calc, ProgressCallback progress, void* userData) {
-    const int missing = 99999999;
+    const int missing = area_scores::kMissingDistance;
     const int radius = calc.finalRadius;
     calc.ClearInnerLists();
     calc.SpreadAllCities(141 * Quota(calc));
     int iteration = 0, swaps = 0;
     bool swapped = true;
-    while (swapped && iteration < 100) {
+    while (swapped && iteration < area_scores::kImproveRounds) {
         swapped = false;
         ++iteration;
         std::vector<std::deque<Cell>> queues(calc.cityCount + 1);
@@ -290,7 +292,8 @@ int ImproveCityAreas(CAreaCalculator& calc, ProgressCallback progress, void* use
                 const int c = node.city;
                 const int n = calc.OwnedNeighbours(c, column, row);
                 const int d = DistanceOr(calc, {column, row}, c, missing);
-                if ((n <= 3 || (n == 4 && d >= radius - 200)) && queues[c].size() < 100)
+                if ((n <= 3 || (n == 4 && d >= radius - area_scores::kCityBorderBand)) &&
+                    queues[c].size() < area_scores::kBorderRoom)
                     queues[c].push_back({column, row});
             }
         }
@@ -315,7 +318,8 @@ int ImproveCityAreas(CAreaCalculator& calc, ProgressCallback progress, void* use
                         if (std::abs(a.column - b.column) + std::abs(a.row - b.row) == 1) afterN -= 2;
                         const int afterD = DistanceOr(calc, a, j, missing) + DistanceOr(calc, b, i, missing);
                         if ((afterN > beforeN && afterD <= beforeD) || (afterN >= beforeN && afterD < beforeD) ||
-                            afterD <= beforeD - 110 || (afterN >= beforeN + 2 && afterD < beforeD + 100)) {
+                            afterD <= beforeD - area_scores::kCitySwapGain ||
+                            (afterN >= beforeN + 2 && afterD < beforeD + area_scores::kCityCrowdedSlack)) {
                             if (progress) progress(userData, iteration, swaps);
                             ++swaps;
                             SetCellCity(calc, i, b);
@@ -335,7 +339,7 @@ int ImproveCityAreas(CAreaCalculator& calc, ProgressCallback progress, void* use
 }
 
 int RemoveIsolatedCells(CAreaCalculator& calc, ProgressCallback progress, void* userData) {
-    const int missing = 9999;
+    const int missing = area_scores::kIsolatedMissingDistance;
     for (int column = 1; column < calc.columns; ++column) {
         for (int row = 1; row < calc.rows; ++row) {
             calc.Node(column, row).candidates.Clear();
@@ -349,8 +353,8 @@ int RemoveIsolatedCells(CAreaCalculator& calc, ProgressCallback progress, void* 
         ++iteration;
         calc.MarkConnectedCells();
         std::deque<Cell> q;
-        for (int column = 1; column < calc.columns && q.size() < 100; ++column) {
-            for (int row = 1; row < calc.rows && q.size() < 100; ++row) {
+        for (int column = 1; column < calc.columns && q.size() < area_scores::kIsolatedRoom; ++column) {
+            for (int row = 1; row < calc.rows && q.size() < area_scores::kIsolatedRoom; ++row) {
                 const AreaNode& node = calc.Node(column, row);
                 if (node.city != -1 && !node.mark) q.push_back({column, row});
             }
@@ -406,7 +410,7 @@ int RemoveIsolatedCells(CAreaCalculator& calc, ProgressCallback progress, void* 
         }
         if (!traded) return 0;
         ++swaps;
-        if (iteration > 10000) return 0;
+        if (iteration > area_scores::kIsolatedRounds) return 0;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Reference.h"
 #include "compute/CityAreasCommand.h"
 #include "generate/Random.h"
+#include "model/MapState.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ Outcome RunOn(CGameMap& map, Run run) {
     out.result = run(calc, &error, &log);
     out.error = error;
     out.progress = log.calls;
-    out.map = MapState(map);
+    out.map = DescribeMapState(map);
     return out;
 }
 
@@ -101,7 +102,7 @@ TEST(ReferenceCompare, WholePipelineMatchesPlainSteps) {
                          " seed " + std::to_string(seed));
             auto a = GenerateMap(shape.columns, shape.rows, shape.cities, seed);
             auto b = GenerateMap(shape.columns, shape.rows, shape.cities, seed);
-            ASSERT_EQ(MapState(*a), MapState(*b));
+            ASSERT_EQ(DescribeMapState(*a), DescribeMapState(*b));
             const Outcome fastCity = RunOn(*a, [](CAreaCalculator& c, const char** e, ProgressLog* log) {
                 return RunGrowthCityAreas(c, e, ProgressLog::Record, log);
             });

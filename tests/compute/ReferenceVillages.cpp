@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Reference.h"
+#include "compute/AreaScores.h"
 
 namespace reference {
 namespace {
@@ -114,7 +115,8 @@ int PlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback pr
                         int dmin = INT_MAX;
                         for (int key : {4, 1, 2, 3}) {
                             int d = 0;
-                            if (!calc.Node(front[p].column, front[p].row).candidates.Find(key, &d)) d = 99999;
+                            if (!calc.Node(front[p].column, front[p].row).candidates.Find(key, &d))
+                                d = area_scores::kNoPathDistance;
                             dmin = std::min(dmin, d);
                         }
                         sum += dmin;
@@ -308,7 +310,7 @@ int CalcCity(CAreaCalculator& calc, int c) {
     ResetSubAreaCells(calc, c);
     int radius = 0;
     if (!FindVillageRadius(calc, c, &radius)) return 0;
-    radius += 200;
+    radius += area_scores::kRadiusStep;
     ResetSubAreaCells(calc, c);
     calc.SpreadSubAreas(c, radius);
     std::vector<Cell> s;
@@ -345,8 +347,8 @@ int CalcCity(CAreaCalculator& calc, int c) {
         }
         ResetSubAreaStates(calc, c);
         if (!Commit(calc, c, all)) {
-            radius += 200;
-            if (radius > 141LL * calc.cityCount * n + 150) return 0;
+            radius += area_scores::kRadiusStep;
+            if (radius > 141LL * calc.cityCount * n + area_scores::kRadiusSlack) return 0;
             ResetSubAreaStates(calc, c);
             ResetSubAreaCells(calc, c);
             calc.SpreadSubAreas(c, radius);
@@ -360,7 +362,7 @@ int CalcCity(CAreaCalculator& calc, int c) {
                 const AreaNode& node = calc.Node(column, row);
                 if (node.city == c && node.mark == 0 && static_cast<int>(q.size()) < n) q.push_back({column, row});
             }
-        int threshold = -9999;
+        int threshold = area_scores::kFirstThreshold;
         for (;;) {
             if (calc.openSubAreas == 0 || restart) break;
             if (q.empty()) return 0;
@@ -396,7 +398,8 @@ int CalcCity(CAreaCalculator& calc, int c) {
                     int d1 = 0, k2 = 0, d2 = 0;
                     list.Find(k1, &d1);
                     list.SecondOpen(&k2, &d2, 0);
-                    const int score = 2 * d1 - 100 * calc.OwnedNeighboursSub(k1, cell.column, cell.row) - d2;
+                    const int v = calc.OwnedNeighboursSub(k1, cell.column, cell.row);
+                    const int score = area_scores::kNearWeight * d1 - area_scores::kVillageNeighbourWeight * v - d2;
                     best = std::min(best, score);
                     if (score > threshold) {
                         q.push_back(cell);
@@ -408,7 +411,7 @@ int CalcCity(CAreaCalculator& calc, int c) {
                     }
                 }
                 if (filled) break;
-                threshold = std::max(threshold, best) + 50;
+                threshold = std::max(threshold, best) + area_scores::kThresholdStep;
             }
         }
     }
@@ -416,7 +419,7 @@ int CalcCity(CAreaCalculator& calc, int c) {
 }
 
 void Improve(CAreaCalculator& calc) {
-    const long long missing = 99999999;
+    const long long missing = area_scores::kMissingDistance;
     for (int c = 1; c <= calc.cityCount; ++c) {
         int r = 0;
         if (!FindVillageRadius(calc, c, &r)) continue;
@@ -430,7 +433,7 @@ void Improve(CAreaCalculator& calc) {
             int d = 0;
             return calc.Node(cell.column, cell.row).candidates.Find(s, &d) ? d : missing;
         };
-        for (int iteration = 0, swapped = 1; swapped && iteration < 100; ++iteration) {
+        for (int iteration = 0, swapped = 1; swapped && iteration < area_scores::kImproveRounds; ++iteration) {
             swapped = 0;
             std::vector<std::deque<Cell>> queues(order.size());
             for (int column = 1; column < calc.columns; ++column)
@@ -444,7 +447,9 @@ void Improve(CAreaCalculator& calc) {
                     const int nb = calc.OwnedNeighboursSub(s, column, row);
                     const long long d = dist({column, row}, s);
                     auto& q = queues[it - order.begin()];
-                    if ((nb <= 3 || (nb == 4 && d >= r - 100)) && q.size() < 100) q.push_back({column, row});
+                    if ((nb <= 3 || (nb == 4 && d >= r - area_scores::kVillageBorderBand)) &&
+                        q.size() < area_scores::kBorderRoom)
+                        q.push_back({column, row});
                 }
             for (size_t ka = 0; ka < order.size(); ++ka)
                 for (size_t kb = ka + 1; kb < order.size(); ++kb) {
@@ -468,8 +473,8 @@ void Improve(CAreaCalculator& calc) {
                             if (std::abs(a.column - b.column) + std::abs(a.row - b.row) == 1) afterN -= 2;
                             const long long afterD = dist(a, sb) + dist(b, sa);
                             if ((afterN > beforeN && afterD <= beforeD) || (afterN >= beforeN && afterD < beforeD) ||
-                                (afterN >= beforeN - 1 && afterD < beforeD - 130) ||
-                                (afterN >= beforeN + 2 && afterD < beforeD + 50)) {
+                                (afterN >= beforeN - 1 && afterD < beforeD - area_scores::kVillageSwapGain) ||
+                                (afterN >= beforeN + 2 && afterD < beforeD + area_scores::kVillageCrowdedSlack)) {
                                 SetCellSubArea(calc, sa, b);
                                 SetCellSubArea(calc, sb, a);
                                 swapped = 1;

@@ -10,6 +10,7 @@
 #include "compute/AreaCalculator.h"
 #include "compute/Statistics.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ std::unique_ptr<CGameMap> DrawMap(const std::vector<std::string>& text, Rules ru
             if (ch >= 'A' && ch <= 'Z') ++cities;
             if (ch >= 'a' && ch <= 'z') ++villages;
         }
-    auto map = std::make_unique<CGameMap>(width + 2, height + 2, 0, 0, cities, std::max(villages, 1),
-                                          rules.villPerCity, rules.areaPerCity, rules.areaPerVill);
+    auto map = NewMap({.columns = width + 2, .rows = height + 2, .left = 0, .bottom = 0, .maxCities = cities,
+                       .maxVillages = std::max(villages, 1), .villPerCity = rules.villPerCity,
+                       .areaPerCity = rules.areaPerCity, .areaPerVill = rules.areaPerVill});
     auto at = [&](int column, int row) -> MapCell& { return map->CellAt(column + 1, height - row); };
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CalcFixture.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST(ValidityCheck, SplitObjectsFailRuleZeroAndMarkNothingDetached) {
 }
 
 TEST(ValidityCheck, EmptyNewMapFailsTheCountRules) {
-    CGameMap m(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap m = MakeMap();
     std::string report;
     EXPECT_EQ(0, m.CheckValidity(&report));
     EXPECT_EQ(std::string("Rule 0. All objects on map must be connected by land\r\n"

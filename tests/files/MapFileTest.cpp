@@ -2,50 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "files/FilesTestUtil.h"
 #include "files/MapFile.h"
 #include "model/GameMap.h"
 #include "model/MapLimits.h"
+#include "support/MapParams.h"
+#include "support/MapText.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
-// A map drawn as text, one string per playable row from the top; the
-// border ring is added around it. '.' Land, 'D' desert, 'W' swamp,
-// 'F' forest, '~' sea, '#' No Land, 'a' 'b' 'c' 'd' the NW, NE, SW, SE
-// corners of a massif, '1' a single mountain, 'p' an open pass (45),
-// 'C' a city, 'V' a village.
-std::unique_ptr<CGameMap> DrawMap(const std::vector<std::string>& rows) {
-    int columns = static_cast<int>(rows[0].size()) + 2;
-    int rowCount = static_cast<int>(rows.size()) + 2;
-    auto map = std::make_unique<CGameMap>(columns, rowCount, -(columns / 2), -(rowCount / 2), 24, 72, 3, 21, 10);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            int x = map->left + 1 + static_cast<int>(c);
-            int y = map->top - 1 - static_cast<int>(r);
-            int code = kLand;
-            switch (rows[r][c]) {
-                case 'D': code = kDesert; break;
-                case 'W': code = kSwamp; break;
-                case 'F': code = kForest; break;
-                case '~': code = kSea; break;
-                case '#': code = kNoLand; break;
-                case 'a': code = kMountainNW; break;
-                case 'b': code = kMountainNE; break;
-                case 'c': code = kMountainSW; break;
-                case 'd': code = kMountainSE; break;
-                case '1': code = kMountainSingle; break;
-                case 'p': code = kPassNWSEOpen; break;
-                case 'C': code = kCity; break;
-                case 'V': code = kVillage; break;
-            }
-            map->CellAt(x, y).code = code;
-            if (code == kCity) map->CellAt(x, y).city = map->AddCity(x, y);
-            if (code == kVillage) map->CellAt(x, y).village = map->AddVillage(x, y);
-        }
-    }
+// A drawn map (support/MapText.h) with a name.
+std::unique_ptr<CGameMap> Drawn(const std::vector<std::string>& rows) {
+    auto map = DrawMap(rows);
     map->name = "Drawn";
     map->hasName = true;
     return map;
@@ -90,7 +64,7 @@ std::string WithPath(std::string message, const std::string& path) {
 }  // namespace
 
 TEST(MapFile, DefaultMapIsWrittenExactly) {
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     map.name = "Untitled";
     map.hasName = true;
     ScratchDir dir;
@@ -113,7 +87,7 @@ TEST(MapFile, DefaultMapIsWrittenExactly) {
 }
 
 TEST(MapFile, EveryCodeHasItsCellText) {
-    auto map = DrawMap({"DWF~#ab1", "..C.Vcdp"});
+    auto map = Drawn({"dsf~x79^", "..C.V13o"});
     map->CellAt(map->left + 2, map->top - 1).code = 9;     // a desert edge tile
     map->CellAt(map->left + 4, map->top - 1).code = 55;    // a shore tile
     map->CellAt(map->left + 1, map->top - 2).code = kPassNESW;
@@ -124,13 +98,13 @@ TEST(MapFile, EveryCodeHasItsCellText) {
 }
 
 TEST(MapFile, RoundTripKeepsWhatTheFormatHolds) {
-    auto map = DrawMap({
-        "..FFF..ab.",
-        "..FFF..cdp",
-        "~~.......1",
+    auto map = Drawn({
+        "..fff..79.",
+        "..fff..13o",
+        "~~.......^",
         "~~.C..V...",
-        "DD....WW..",
-        "DD.C..WW.V",
+        "dd....ss..",
+        "dd.C..ss.V",
     });
     // Records with every field set, and ownership of every kind.
     ASSERT_EQ(map->cityCount, 2);
@@ -217,7 +191,7 @@ TEST(MapFile, RoundTripKeepsWhatTheFormatHolds) {
 }
 
 TEST(MapFile, PlacedOnlyWritesTheCompactedObjects) {
-    auto map = DrawMap({"C.C.C.", "......", "......"});
+    auto map = Drawn({"C.C.C.", "......", "......"});
     map->RemoveCity(map->cities[3].x, map->cities[3].y);
     int five = 0;
     // Fill numbers 3 and 4, place a fifth, then free 3 and 4 again.
@@ -248,7 +222,7 @@ TEST(MapFile, PlacedOnlyWritesTheCompactedObjects) {
 }
 
 TEST(MapFile, NamesThatWouldBreakTheFileAreWrittenWithBlanks) {
-    auto map = DrawMap({"C.V", "..."});
+    auto map = Drawn({"C.V", "..."});
     static const char kName[] = "Map\r\nwith $ and \0 end";
     map->name = std::string(kName, sizeof kName - 1);
     map->SetCityName(1, "a$b\rc\nd");
@@ -268,7 +242,7 @@ TEST(MapFile, NamesThatWouldBreakTheFileAreWrittenWithBlanks) {
 
 TEST(MapFile, WideMapsReadBack) {
     // Rows of far more than 255 characters.
-    CGameMap map(600, 5, -300, -2, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap({.columns = 600, .rows = 5});
     for (int x = -299; x < 299; x += 2) map.CellAt(x, 0).code = kMountainSingle;
     map.name = std::string(400, 'N');
     ScratchDir dir;
@@ -340,7 +314,7 @@ TEST(MapFile, FailedSaveKeepsTheOldFile) {
     ScratchDir dir;
     std::string path = dir.File("keep.qv2");
     WritePlain(path, "old contents");
-    CGameMap map(10, 10, -5, -5, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap({.columns = 10, .rows = 10});
     map.CellAt(0, 0).code = -1;  // no cell text for it
     CollectMessages messages;
     EXPECT_EQ(map.SaveToFile(path, 1), 0);

@@ -4,6 +4,8 @@
 
 #include "files/FilesTestUtil.h"
 #include "files/MemberArchive.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "files/FilesTestUtil.h"
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 namespace {
 

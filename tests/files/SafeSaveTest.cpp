@@ -16,11 +16,14 @@
 #include "files/MapFile.h"
 #include "files/SafeFile.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 std::unique_ptr<CGameMap> SmallMap(const char* name) {
-    auto map = std::make_unique<CGameMap>(8, 6, -4, -3, 2, 6, 3, 21, 10);
+    auto map = NewMap({.columns = 8, .rows = 6, .maxCities = 2, .maxVillages = 6});
     map->name = name;
     map->hasName = true;
     return map;
@@ -216,7 +219,7 @@ TEST(SafeSave, SignalsAndFileSizeLimitsLeaveNothing) {
             // Far below what the map compresses to.
             struct rlimit limit = {64, 64};
             setrlimit(RLIMIT_FSIZE, &limit);
-            CGameMap map(200, 200, -100, -100, 2, 6, 3, 21, 10);
+            CGameMap map = MakeMap({.columns = 200, .rows = 200, .maxCities = 2, .maxVillages = 6});
             _exit(map.SaveToFile(path, 0) == 0 ? 0 : 4);
         }
         int status = 0;

@@ -8,6 +8,7 @@
 #include "generate/CompleteMap.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void RecordStep(void* data, int step) { static_cast<std::vector<int>*>(data)->pu
 TEST(CompleteMap, DefaultSizeMapsPassTheCheckWithoutIsolatedCells) {
     for (int seed : {1, 4, 6}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+        CGameMap map = MakeMap();
         SeedRandom(seed);
         std::vector<int> steps;
         CompleteMapCallbacks callbacks;
@@ -39,7 +40,7 @@ TEST(CompleteMap, DefaultSizeMapsPassTheCheckWithoutIsolatedCells) {
 // Two villages per city: the village placement refuses such maps (unless
 // the city areas fail before it); the map keeps its land and cities.
 TEST(CompleteMap, AFailingStepGivesItsMessageAndKeepsWhatWasMade) {
-    CGameMap map(60, 40, -30, -20, 24, 48, 2, 21, 10);
+    CGameMap map = MakeMap({.maxVillages = 48, .villPerCity = 2});
     SeedRandom(1);
     std::string message, report = "untouched";
     int failed = 0;

@@ -11,6 +11,7 @@
 #include "generate/LandGenerator.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ struct MapSize {
 // A new map as the New Map command makes it: centred, 3 villages per city,
 // 21 cells per city and 10 per village.
 std::unique_ptr<CGameMap> NewMap(MapSize size) {
-    auto map = std::make_unique<CGameMap>(size.columns, size.rows, -(size.columns / 2), -(size.rows / 2),
-                                          size.cities, 3 * size.cities, 3, 21, 10);
+    auto map = ::NewMap({.columns = size.columns, .rows = size.rows, .maxCities = size.cities,
+                       .maxVillages = 3 * size.cities});
     map->name = "Untitled";
     map->hasName = true;
     return map;

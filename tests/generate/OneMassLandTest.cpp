@@ -12,6 +12,7 @@
 #include "generate/LandMass.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ struct Size {
 };
 
 std::unique_ptr<CGameMap> NewMap(const Size& s) {
-    auto map = std::make_unique<CGameMap>(s.columns, s.rows, -(s.columns / 2), -(s.rows / 2), s.cities,
-                                          3 * s.cities, 3, 21, 10);
+    auto map = ::NewMap({.columns = s.columns, .rows = s.rows, .maxCities = s.cities,
+                       .maxVillages = 3 * s.cities});
     map->name = "Untitled";
     map->hasName = true;
     return map;

@@ -12,7 +12,7 @@
 #include "generate/PlaceCities.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
-#include "model/MapText.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ class PlaceCitiesOnGeneratedLand : public ::testing::TestWithParam<Generated> {}
 // land that each city has on average.
 TEST_P(PlaceCitiesOnGeneratedLand, SpreadsEveryCityOverTheMass) {
     const Generated g = GetParam();
-    CGameMap map(g.columns, g.rows, -(g.columns / 2), -(g.rows / 2), g.cities, 3 * g.cities, 3, 21, 10);
+    CGameMap map = MakeMap({.columns = g.columns, .rows = g.rows, .maxCities = g.cities,
+                            .maxVillages = 3 * g.cities});
     SeedRandom(g.seed);
     ASSERT_EQ(CLandGenerator(map, nullptr, true).Generate(), 1);
     std::string message;
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, PlaceCitiesOnGeneratedLand,
 // Cities and villages already standing stay where they are, and the new
 // cities keep clear of them.
 TEST(PlaceCities, KeepsStandingObjectsAndKeepsClearOfThem) {
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     ASSERT_EQ(map.SetCellCode(0, 0, kCity), 1);
     ASSERT_EQ(map.SetCellCode(-20, 10, kVillage), 1);
     std::string message;
@@ -108,7 +109,7 @@ TEST(PlaceCities, KeepsStandingObjectsAndKeepsClearOfThem) {
 
 TEST(PlaceCities, SameSeedSameCitiesOtherSeedOtherCities) {
     auto place = [](int seed) {
-        CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+        CGameMap map = MakeMap();
         SeedRandom(seed);
         PlaceCities(map, nullptr);
         return Cities(map);
@@ -152,7 +153,7 @@ TEST(PlaceCities, RefusesWhenTheMassCannotHoldThemAndChangesNothing) {
     };
     for (const Refusal& r : cases) {
         SCOPED_TRACE(r.what);
-        auto map = MapFromText(r.land, r.cities, r.cities);
+        auto map = DrawMap(r.land, {}, {.maxCities = r.cities, .maxVillages = r.cities});
         map->villPerCity = 1;
         map->areaPerCity = 1;
         map->areaPerVill = 1;

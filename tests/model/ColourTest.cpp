@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MapText.h"
 #include "model/CityGraph.h"
 #include "model/GameMap.h"
+#include "support/MapText.h"
 
 TEST(CityGraph, LinksAreSymmetricAndCountedOnce) {
     CCityGraph g;
@@ -62,7 +62,7 @@ TEST(ColourCities, TouchingAreasGetDifferentColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map[0]);
-        auto m = MapFromText(c.map, 3, 3);
+        auto m = DrawMap(c.map, {}, {.maxCities = 3, .maxVillages = 3});
         ASSERT_EQ(m->ColourCities(), 1);
         int a = 0, b = 0;
         ASSERT_EQ(m->GetCityColour(1, &a), 1);
@@ -73,7 +73,7 @@ TEST(ColourCities, TouchingAreasGetDifferentColours) {
 }
 
 TEST(ColourCities, OnlyPassableCellsTouch) {
-    auto m = MapFromText({"C.C"}, 2, 2);
+    auto m = DrawMap({"C.C"}, {}, {.maxCities = 2, .maxVillages = 2});
     const Cell mid = At(*m, 1, 0);
     m->CellAt(mid.x, mid.y) = MapCell{kPassNWSE, 0, 1};  // a closed pass keeps its owner
     m->ColourCities();
@@ -84,7 +84,7 @@ TEST(ColourCities, OnlyPassableCellsTouch) {
     EXPECT_NE(m->cities[1].colour, m->cities[2].colour);
 
     // Through a village: the cell counts for the village's owner city.
-    auto n = MapFromText({"C.V.C"}, 2, 2);
+    auto n = DrawMap({"C.V.C"}, {}, {.maxCities = 2, .maxVillages = 2});
     const Cell v = At(*n, 2, 0), right = At(*n, 3, 0);
     n->villages[1].ownerCity = 1;
     n->CellAt(v.x, v.y).city = 1;
@@ -99,7 +99,7 @@ TEST(ColourCities, OnlyPassableCellsTouch) {
 }
 
 TEST(ColourCities, ColourIsReadForPlacedCitiesOnly) {
-    auto m = MapFromText({"C...."}, 3, 3);
+    auto m = DrawMap({"C...."}, {}, {.maxCities = 3, .maxVillages = 3});
     m->ColourCities();
     m->cities[2].colour = 5;
     int colour = -1;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "MapText.h"
 #include "model/GameMap.h"
+#include "support/MapText.h"
 
 namespace {
 
-CGameMap DefaultMap() { return CGameMap(60, 40, -30, -20, 24, 72, 3, 21, 10); }
+CGameMap DefaultMap() { return MakeMap(); }
 
 }  // namespace
 
@@ -48,7 +48,9 @@ TEST(GameMapGrid, CodeClassification) {
         {47, 34, 0, 1, 0, 0}, {48, 48, 0, 0, 1, 0},  {56, 48, 0, 0, 1, 0}, {57, 0, 0, 0, 1, 0},
         {-1, 0, 0, 0, 0, 0},
     };
-    CGameMap m(3, 3, -1, -1, 1, 1, 1, 1, 1);  // a single playable cell at (0, 0)
+    // a single playable cell at (0, 0)
+    CGameMap m = MakeMap({.columns = 3, .rows = 3, .maxCities = 1, .maxVillages = 1, .villPerCity = 1,
+                          .areaPerCity = 1, .areaPerVill = 1});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         m.CellAt(0, 0).code = c.code;
@@ -64,8 +66,8 @@ TEST(GameMapGrid, CodeClassification) {
 }
 
 TEST(GameMapGrid, CensusCountsClosedPassesWhereCountPassableDoesNot) {
-    auto m = MapFromText({"..~~f",
-                          "dsMxx"});
+    auto m = DrawMap({"..~~f",
+                      "dsMxx"});
     // Four pass codes and a damaged code on the map.
     m->CellAt(At(*m, 0, 0).x, At(*m, 0, 0).y).code = kPassNWSE;
     m->CellAt(At(*m, 1, 0).x, At(*m, 1, 0).y).code = kPassNESW;
@@ -90,7 +92,8 @@ TEST(GameMapGrid, CensusCountsClosedPassesWhereCountPassableDoesNot) {
 
 TEST(GameMapGrid, MapsWithoutPlayableCellsAnswerZero) {
     for (auto [cols, rows] : {std::pair{2, 10}, {10, 2}, {0, 0}, {-3, 5}}) {
-        CGameMap m(cols, rows, 0, 0, 2, 2, 1, 1, 1);
+        CGameMap m = MakeMap({.columns = cols, .rows = rows, .left = 0, .bottom = 0, .maxCities = 2,
+                              .maxVillages = 2, .villPerCity = 1, .areaPerCity = 1, .areaPerVill = 1});
         EXPECT_EQ(m.CountPassable(), 0);
         EXPECT_EQ(m.CountUnclaimed(), 0);
         CellCensus c;

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "model/MapHistory.h"
-#include "tests/model/MapState.h"
-#include "tests/model/MapText.h"
+#include "model/MapState.h"
+#include "support/MapText.h"
 
 namespace {
 
 std::unique_ptr<CGameMap> Sample() {
-    auto m = MapFromText({
+    auto m = DrawMap({
         "..........~~~~~~",
         "..C.......~~~~~~",
         "..........~~~~~~",
@@ -77,17 +77,17 @@ TEST(MapHistory, EachKindOfEditUndoesAndRedoesExactly) {
         auto m = Sample();
         CMapHistory history;
         history.Reset(*m, true);
-        const std::string before = MapState(*m);
+        const std::string before = DescribeMapState(*m);
         edit.run(*m);
-        const std::string after = MapState(*m);
+        const std::string after = DescribeMapState(*m);
         ASSERT_NE(before, after) << edit.name;
         ASSERT_TRUE(history.Commit(*m, edit.name)) << edit.name;
         EXPECT_FALSE(history.IsClean());
         EXPECT_EQ(history.Undo(*m), CMapHistory::kDone);
-        EXPECT_EQ(MapState(*m), before) << edit.name;
+        EXPECT_EQ(DescribeMapState(*m), before) << edit.name;
         EXPECT_TRUE(history.IsClean());
         EXPECT_EQ(history.Redo(*m), CMapHistory::kDone);
-        EXPECT_EQ(MapState(*m), after) << edit.name;
+        EXPECT_EQ(DescribeMapState(*m), after) << edit.name;
         // The baseline followed: nothing is left to record.
         EXPECT_FALSE(history.Commit(*m, "again")) << edit.name;
     }
@@ -98,22 +98,22 @@ TEST(MapHistory, ResizesUndoAndRedoExactly) {
         auto m = Sample();
         CMapHistory history;
         history.Reset(*m, true);
-        const std::string before = MapState(*m);
+        const std::string before = DescribeMapState(*m);
         ASSERT_EQ(m->Resize(r.cities, r.villages, r.left, r.right, r.top, r.bottom), 1);
-        const std::string after = MapState(*m);
+        const std::string after = DescribeMapState(*m);
         ASSERT_TRUE(history.Commit(*m, "resize", r.left, r.top));
         EXPECT_EQ(history.Undo(*m), CMapHistory::kDoneNewGeometry);
-        EXPECT_EQ(MapState(*m), before) << r.left << " " << r.top;
+        EXPECT_EQ(DescribeMapState(*m), before) << r.left << " " << r.top;
         EXPECT_EQ(history.Redo(*m), CMapHistory::kDoneNewGeometry);
-        EXPECT_EQ(MapState(*m), after) << r.left << " " << r.top;
+        EXPECT_EQ(DescribeMapState(*m), after) << r.left << " " << r.top;
         // Painting after the redo still records against the new grid.
         m->SetCellCode(m->left + 2, m->top - 2, kForest);
-        const std::string painted = MapState(*m);
+        const std::string painted = DescribeMapState(*m);
         ASSERT_TRUE(history.Commit(*m, "paint"));
         history.Undo(*m);
-        EXPECT_EQ(MapState(*m), after);
+        EXPECT_EQ(DescribeMapState(*m), after);
         history.Redo(*m);
-        EXPECT_EQ(MapState(*m), painted);
+        EXPECT_EQ(DescribeMapState(*m), painted);
     }
 }
 
@@ -121,25 +121,25 @@ TEST(MapHistory, AChainOfEditsGoesBackAndForthWhole) {
     auto m = Sample();
     CMapHistory history;
     history.Reset(*m, true);
-    std::vector<std::string> states{MapState(*m)};
+    std::vector<std::string> states{DescribeMapState(*m)};
     for (const Edit& edit : kEdits) {
         edit.run(*m);
-        if (history.Commit(*m, edit.name)) states.push_back(MapState(*m));
+        if (history.Commit(*m, edit.name)) states.push_back(DescribeMapState(*m));
     }
     m->Resize(24, 72, 2, -1, 0, 3);
     ASSERT_TRUE(history.Commit(*m, "resize", 2, 0));
-    states.push_back(MapState(*m));
+    states.push_back(DescribeMapState(*m));
     ASSERT_EQ(history.Count(), states.size() - 1);
     EXPECT_EQ(history.UndoName(), "resize");
     for (size_t i = states.size() - 1; i > 0; --i) {
         history.Undo(*m);
-        ASSERT_EQ(MapState(*m), states[i - 1]) << i;
+        ASSERT_EQ(DescribeMapState(*m), states[i - 1]) << i;
     }
     EXPECT_FALSE(history.CanUndo());
     EXPECT_EQ(history.RedoName(), kEdits[0].name);
     for (size_t i = 1; i < states.size(); ++i) {
         history.Redo(*m);
-        ASSERT_EQ(MapState(*m), states[i]) << i;
+        ASSERT_EQ(DescribeMapState(*m), states[i]) << i;
     }
 }
 
@@ -174,22 +174,22 @@ TEST(MapHistory, CleanStateLimitAndBranching) {
     EXPECT_EQ(history.Count(), 3u);
     EXPECT_EQ(history.Position(), 3u);
     // A renumbering amended into the last step goes and comes back with it.
-    const std::string beforeRemoval = MapState(*m);
+    const std::string beforeRemoval = DescribeMapState(*m);
     m->SetCellCode(m->cities[1].x, m->cities[1].y, kLand);
     history.Commit(*m, "remove city 1");
     m->Compact();
-    const std::string compacted = MapState(*m);
+    const std::string compacted = DescribeMapState(*m);
     history.Amend(*m);
     EXPECT_EQ(history.UndoName(), "remove city 1");
     history.Undo(*m);
-    EXPECT_EQ(MapState(*m), beforeRemoval);
+    EXPECT_EQ(DescribeMapState(*m), beforeRemoval);
     history.Redo(*m);
-    EXPECT_EQ(MapState(*m), compacted);
+    EXPECT_EQ(DescribeMapState(*m), compacted);
 }
 
 TEST(MapHistory, AStepKeepsWhatChangedNotTheMap) {
     // 1000 x 1000: one painted cell, and all ownership replaced.
-    CGameMap m(1000, 1000, -500, -500, 24, 72, 3, 21, 10);
+    CGameMap m = MakeMap({.columns = 1000, .rows = 1000});
     CMapHistory history;
     history.Reset(m, true);
     m.SetCellCode(0, 0, kForest);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MapText.h"
 #include "model/GameMap.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ MapCell& CellOf(CGameMap& m, Cell p) { return m.CellAt(p.x, p.y); }
 }  // namespace
 
 TEST(GameMapObjects, FullTableRefusesAndTheGapIsRefilled) {
-    CGameMap m(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap m = MakeMap();
     for (int i = 1; i <= 24; ++i) ASSERT_EQ(m.AddCity(i - 20, 0), i);
     EXPECT_EQ(m.AddCity(10, 10), 0);
     EXPECT_EQ(m.AddCity(-19, 0), 0);  // not even a second city on the same cell
@@ -39,7 +39,7 @@ TEST(GameMapObjects, FullTableRefusesAndTheGapIsRefilled) {
 }
 
 TEST(GameMapObjects, NamesAreCutAndBadIndicesAreHarmless) {
-    CGameMap m(10, 10, -5, -5, 3, 9, 3, 21, 10);
+    CGameMap m = MakeMap({.columns = 10, .rows = 10, .maxCities = 3, .maxVillages = 9});
     EXPECT_EQ(m.SetCityName(1, std::string(40, 'a') + "tail"), 1);
     EXPECT_EQ(m.GetCityName(1), std::string(30, 'a'));
     EXPECT_EQ(m.SetVillageName(9, "Little"), 1);
@@ -56,9 +56,9 @@ TEST(GameMapObjects, NamesAreCutAndBadIndicesAreHarmless) {
 }
 
 TEST(GameMapObjects, RemovingObjectsReleasesTheirCells) {
-    auto m = MapFromText({"C.V.",
-                          "..V.",
-                          "C..."});
+    auto m = DrawMap({"C.V.",
+                      "..V.",
+                      "C..."});
     // City 1 owns village 1 and two cells directly; village 1 owns two cells;
     // village 2 (owned by city 2) owns one.
     const Cell c1 = At(*m, 0, 0), v1 = At(*m, 2, 0), v2 = At(*m, 2, 1);
@@ -101,8 +101,8 @@ TEST(GameMapObjects, RemovingObjectsReleasesTheirCells) {
 }
 
 TEST(GameMapObjects, AssignCellFollowsTheSelection) {
-    auto m = MapFromText({"C.V~",
-                          "f..."});
+    auto m = DrawMap({"C.V~",
+                      "f..."});
     const Cell city = At(*m, 0, 0), vill = At(*m, 2, 0), sea = At(*m, 3, 0),
                forest = At(*m, 0, 1), land = At(*m, 1, 1), pass = At(*m, 2, 1);
     CellOf(*m, pass).code = kPassNWSE;
@@ -135,8 +135,8 @@ TEST(GameMapObjects, AssignCellFollowsTheSelection) {
 }
 
 TEST(GameMapObjects, AreaCountsAfterRemoveAllAreas) {
-    auto m = MapFromText({"C..V",
-                          "...."});
+    auto m = DrawMap({"C..V",
+                      "...."});
     const Cell city = At(*m, 0, 0), vill = At(*m, 3, 0);
     m->SelectObject(city.x, city.y);
     m->AssignCell(vill.x, vill.y);
@@ -167,8 +167,8 @@ TEST(GameMapObjects, AreaCountsAfterRemoveAllAreas) {
 }
 
 TEST(GameMapObjects, OwnershipQueries) {
-    auto m = MapFromText({"CV..",
-                          "..C."});
+    auto m = DrawMap({"CV..",
+                      "..C."});
     const Cell c1 = At(*m, 0, 0), v1 = At(*m, 1, 0), a = At(*m, 2, 0), b = At(*m, 3, 0),
                d = At(*m, 0, 1), c2 = At(*m, 2, 1);
     m->villages[1].ownerCity = 1;
@@ -209,8 +209,8 @@ TEST(GameMapObjects, OwnershipQueries) {
 }
 
 TEST(GameMapObjects, MoveAndSwap) {
-    auto m = MapFromText({"C.V.",
-                          "..f."});
+    auto m = DrawMap({"C.V.",
+                      "..f."});
     const Cell c1 = At(*m, 0, 0), v1 = At(*m, 2, 0), dest = At(*m, 3, 0), own = At(*m, 1, 0),
                forest = At(*m, 2, 1);
     m->villages[1].ownerCity = 1;
@@ -248,9 +248,9 @@ TEST(GameMapObjects, MoveAndSwap) {
 }
 
 TEST(GameMapObjects, CompactClosesGaps) {
-    auto m = MapFromText({"CCCCC",
-                          "VVV..",
-                          "....."});
+    auto m = DrawMap({"CCCCC",
+                      "VVV..",
+                      "....."});
     for (int i : {1, 3, 4}) {
         int x, y;
         m->GetCityPos(i, &x, &y);
@@ -293,8 +293,8 @@ TEST(GameMapObjects, CompactClosesGaps) {
 }
 
 TEST(GameMapObjects, CompactDropsObjectsWhoseCellDisagrees) {
-    auto m = MapFromText({"C.C",
-                          "V.."});
+    auto m = DrawMap({"C.C",
+                      "V.."});
     // The file gave city 1's own cell to city 2, and village 1's cell to nobody.
     CellOf(*m, At(*m, 0, 0)).city = 2;
     CellOf(*m, At(*m, 0, 1)).village = 0;

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "MapText.h"
 #include "model/GameMap.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(Resize, EachSideMovesTheCellsAndRecentres) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.addLeft << " " << c.addRight << " " << c.addTop << " "
                                         << c.addBottom);
-        CGameMap m(60, 40, -30, -20, 24, 72, 3, 21, 10);
+        CGameMap m = MakeMap();
         for (int x = -29; x <= 28; ++x)
             for (int y = -19; y <= 18; ++y) m.CellAt(x, y).code = Marker(x, y);
         // One city in each corner of the playable area and one in the middle.
@@ -91,9 +91,9 @@ TEST(Resize, EachSideMovesTheCellsAndRecentres) {
 }
 
 TEST(Resize, VillageInADeletedRowGoesBeforeTheRenumbering) {
-    auto m = MapFromText({".V..C",
-                          ".....",
-                          "V...V"});
+    auto m = DrawMap({".V..C",
+                      ".....",
+                      "V...V"});
     ASSERT_EQ(m->Resize(24, 72, 0, 0, -1, 0), 1);
     EXPECT_EQ(m->villageCount, 2);
     EXPECT_EQ(m->cityCount, 0);
@@ -111,7 +111,7 @@ TEST(Resize, VillageInADeletedRowGoesBeforeTheRenumbering) {
 TEST(Resize, SmallerTablesDropTheHighestNumbers) {
     // 24 cities in row 0; 72 villages in rows 1..3, village v owned by city
     // (v - 1) % 24 + 1; row 4 owned directly by the cities.
-    CGameMap m(26, 7, -13, -3, 24, 72, 3, 21, 10);
+    CGameMap m = MakeMap({.columns = 26, .rows = 7});
     const int x0 = m.left + 1, y0 = m.top - 1;
     for (int i = 0; i < 24; ++i) {
         m.SetCellCode(x0 + i, y0, kCity);
@@ -157,7 +157,7 @@ TEST(Resize, SmallerTablesDropTheHighestNumbers) {
 }
 
 TEST(Resize, RefusesSizesWithoutCells) {
-    CGameMap m(10, 10, -5, -5, 3, 9, 3, 21, 10);
+    CGameMap m = MakeMap({.columns = 10, .rows = 10, .maxCities = 3, .maxVillages = 9});
     EXPECT_EQ(m.Resize(3, 9, -5, -5, 0, 0), 0);
     EXPECT_EQ(m.Resize(-1, 9, 0, 0, 0, 0), 0);
     EXPECT_EQ(m.columns, 10);

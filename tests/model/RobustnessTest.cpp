@@ -6,14 +6,16 @@
 #include <random>
 
 #include "model/GameMap.h"
+#include "support/MapParams.h"
 
 namespace {
 
 std::unique_ptr<CGameMap> DamagedMap(std::mt19937& rng) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int columns = pick(1, 9), rows = pick(1, 9);
-    auto m = std::make_unique<CGameMap>(columns, rows, pick(-6, 2), pick(-6, 2), pick(0, 5),
-                                        pick(0, 8), 3, 21, 10);
+    const int maxVillages = pick(0, 8), maxCities = pick(0, 5), bottom = pick(-6, 2), left = pick(-6, 2);
+    auto m = NewMap({.columns = columns, .rows = rows, .left = left, .bottom = bottom, .maxCities = maxCities,
+                     .maxVillages = maxVillages});
     for (auto& column : m->cells) {
         for (MapCell& cell : column) {
             // Codes and owners anywhere, the ring included.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MapText.h"
 #include "model/GameMap.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(Terrain, EdgeTileOfTheCentreCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map[0] + "/" + c.map[1] + "/" + c.map[2]);
-        auto m = MapFromText(c.map);
+        auto m = DrawMap(c.map);
         EXPECT_EQ(m->FixTransitions(m->left, m->bottom, m->right, m->top), 1);
         EXPECT_EQ(CodeAtText(*m, 1, 1), c.code);
     }
@@ -62,14 +62,14 @@ TEST(Terrain, EdgeTileOfTheCentreCell) {
 TEST(Terrain, IllegalSeaIsReportedAndLeftAlone) {
     const Lines maps[] = {{"~.~", "~~~", "~.~"}, {"~~~", ".~.", "~~~"}, {"~.~", ".~.", "~~~"}};
     for (const Lines& map : maps) {
-        auto m = MapFromText(map);
+        auto m = DrawMap(map);
         const Cell c = At(*m, 1, 1);
         int mask = 0;
         EXPECT_EQ(m->IsIllegalSea(c.x, c.y, &mask), 1);
         EXPECT_EQ(m->FixTransitions(m->left, m->bottom, m->right, m->top), 0);
         EXPECT_EQ(m->CodeAt(c.x, c.y), kSea);
     }
-    auto m = MapFromText({"~.~", "~~~", "~.~"});
+    auto m = DrawMap({"~.~", "~~~", "~.~"});
     int mask = -1;
     const Cell c = At(*m, 1, 1);
     m->IsIllegalSea(c.x, c.y, &mask);
@@ -80,7 +80,7 @@ TEST(Terrain, IllegalSeaIsReportedAndLeftAlone) {
 }
 
 TEST(Terrain, FixTransitionsClearsDamagedCodes) {
-    auto m = MapFromText({"~~~", "~~~"});
+    auto m = DrawMap({"~~~", "~~~"});
     MapCell& bad = m->CellAt(At(*m, 1, 0).x, At(*m, 1, 0).y);
     bad.code = 99;
     bad.city = 3;
@@ -95,7 +95,7 @@ TEST(Terrain, FixTransitionsClearsDamagedCodes) {
 }
 
 TEST(Terrain, LandPaintedInOpenSea) {
-    auto m = MapFromText({"~~~~~", "~~~~~", "~~~~~", "~~~~~", "~~~~~"});
+    auto m = DrawMap({"~~~~~", "~~~~~", "~~~~~", "~~~~~", "~~~~~"});
     EXPECT_EQ(Paint(*m, 2, 2, kLand), 1);
     EXPECT_EQ(CodeText(*m), (Lines{" 48 48 48 48 48",
                                    " 48 48 56 48 48",
@@ -106,7 +106,7 @@ TEST(Terrain, LandPaintedInOpenSea) {
 }
 
 TEST(Terrain, SeaPaintedInLandIsWidened) {
-    auto m = MapFromText({".....", ".....", ".....", ".....", "....."});
+    auto m = DrawMap({".....", ".....", ".....", ".....", "....."});
     EXPECT_EQ(Paint(*m, 2, 2, kSea), 1);
     EXPECT_EQ(CodeText(*m), (Lines{"  3  3  3  3  3",
                                    "  3 50 53 49  3",
@@ -116,7 +116,7 @@ TEST(Terrain, SeaPaintedInLandIsWidened) {
 }
 
 TEST(Terrain, ChannelNeighboursBecomeLand) {
-    auto m = MapFromText({".....", ".~~~.", "....."});
+    auto m = DrawMap({".....", ".~~~.", "....."});
     EXPECT_EQ(Paint(*m, 2, 1, kLand), 1);
     EXPECT_EQ(ClassText(*m), (Lines{".....", ".....", "....."}));
 }
@@ -124,7 +124,7 @@ TEST(Terrain, ChannelNeighboursBecomeLand) {
 TEST(Terrain, LongChannelIsCutByTheOuterRingSweep) {
     // The neighbours fill in, which leaves the channel's ends two cells
     // away illegal; the ring sweep widens them into open sea.
-    auto m = MapFromText({".......", ".~~~~~.", "......."});
+    auto m = DrawMap({".......", ".~~~~~.", "......."});
     EXPECT_EQ(Paint(*m, 3, 1, kLand), 1);
     EXPECT_EQ(ClassText(*m), (Lines{"~~~.~~~", "~~~.~~~", "~~~.~~~"}));
     EXPECT_EQ(CountIllegal(*m), 0);
@@ -135,14 +135,14 @@ TEST(Terrain, LongChannelIsCutByTheOuterRingSweep) {
 TEST(Terrain, SeaThatCannotWidenBetweenMountainsBecomesLand) {
     // The sea cell between the two mountains stays illegal however often the
     // sea is widened around it; the second repair gives up on sea there.
-    auto m = MapFromText({".^.", ".~.", ".^."});
+    auto m = DrawMap({".^.", ".~.", ".^."});
     EXPECT_EQ(Paint(*m, 0, 1, kSea), 1);
     EXPECT_EQ(ClassText(*m), (Lines{"~^~", "~.~", "~^~"}));
     EXPECT_EQ(CountIllegal(*m), 0);
 }
 
 TEST(Terrain, PaintingItsOwnCodeRepairsTheFiveByFiveBlock) {
-    auto m = MapFromText({"fffffff", "f.fffff", "fffffff"});
+    auto m = DrawMap({"fffffff", "f.fffff", "fffffff"});
     // Stale plain tiles everywhere; only cells within two of the painted
     // cell are recomputed.
     EXPECT_EQ(Paint(*m, 3, 1, kForest), 1);
@@ -153,7 +153,7 @@ TEST(Terrain, PaintingItsOwnCodeRepairsTheFiveByFiveBlock) {
 }
 
 TEST(Terrain, ObjectsArePaintedOnLandOnly) {
-    auto m = MapFromText({"..f", "V.."}, 1, 2);
+    auto m = DrawMap({"..f", "V.."}, {}, {.maxCities = 1, .maxVillages = 2});
     EXPECT_EQ(Paint(*m, 0, 0, kCity), 1);
     EXPECT_EQ(m->cityCount, 1);
     const Cell city = At(*m, 0, 0);
@@ -184,7 +184,7 @@ TEST(Terrain, ObjectsArePaintedOnLandOnly) {
 
 TEST(Terrain, MassifTilesAndRemoval) {
     const Lines land = {".....", ".....", ".....", "....."};
-    auto m = MapFromText(land);
+    auto m = DrawMap(land);
     const Cell a = At(*m, 1, 0);
     ASSERT_EQ(m->CanApplyTool(5, a.x, a.y), 1);
     ASSERT_EQ(m->ApplyTool(5, a.x, a.y), 1);
@@ -200,7 +200,7 @@ TEST(Terrain, MassifTilesAndRemoval) {
     // Land on any of the nine cells removes all nine.
     for (int col = 1; col <= 3; ++col) {
         for (int row = 0; row <= 2; ++row) {
-            auto n = MapFromText(land);
+            auto n = DrawMap(land);
             n->ApplyTool(5, a.x, a.y);
             EXPECT_EQ(Paint(*n, col, row, kLand), 1);
             EXPECT_EQ(ClassText(*n), land) << col << "," << row;
@@ -215,7 +215,7 @@ TEST(Terrain, MassifTilesAndRemoval) {
 }
 
 TEST(Terrain, MassifAtTheBorderAndOverNoLand) {
-    auto m = MapFromText({"x...", "....", "...."});
+    auto m = DrawMap({"x...", "....", "...."});
     // Anchored on the ring corner: only the playable part is drawn.
     ASSERT_EQ(m->CanApplyTool(5, m->left, m->top), 1);
     ASSERT_EQ(m->ApplyTool(5, m->left, m->top), 1);
@@ -231,7 +231,7 @@ TEST(Terrain, MassifAtTheBorderAndOverNoLand) {
 }
 
 TEST(Terrain, ToolRefusals) {
-    auto m = MapFromText({"C.f.", "....", "..~."});
+    auto m = DrawMap({"C.f.", "....", "..~."});
     struct Case {
         int kind, col, row, allowed;
     };
@@ -264,7 +264,7 @@ namespace {
 // Two 2x2 massifs meeting corner to corner at the drawing's (1, 1).
 // nwse: north-west and south-east massifs, else north-east and south-west.
 std::unique_ptr<CGameMap> TwoMassifs(bool nwse) {
-    auto m = MapFromText({"....", "....", "....", "...."});
+    auto m = DrawMap({"....", "....", "....", "...."});
     const Cell first = nwse ? At(*m, 0, 0) : At(*m, 1, 0);
     const Cell second = nwse ? At(*m, 1, 1) : At(*m, 0, 1);
     m->ApplyTool(2, first.x, first.y);
@@ -362,7 +362,7 @@ TEST(Terrain, FirstPaintOfALoadedOrResizedMapChecksEveryPass) {
     // A broken open pass far from the painted cell: a map fresh from a file
     // (or a resize) may hold one, and the first paint closes it as a full
     // check would; after that, paints look only near what they change.
-    auto m = MapFromText({"............", "............", "............", "............"});
+    auto m = DrawMap({"............", "............", "............", "............"});
     m->ApplyTool(2, At(*m, 0, 0).x, At(*m, 0, 0).y);
     m->ApplyTool(2, At(*m, 1, 1).x, At(*m, 1, 1).y);
     const Cell pass = At(*m, 1, 1);

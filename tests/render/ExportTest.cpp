@@ -15,6 +15,9 @@
 #include "render/Export.h"
 #include "render/MiniMap.h"
 #include "render/PngWriter.h"
+#include "support/MapParams.h"
+#include "support/Messages.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -76,17 +79,16 @@ Png ReadPng(const std::string& path) {
 }
 
 struct ExportFixture : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("qvn2-export-" + std::to_string(::getpid()));
-    CGameMap map{60, 40, -30, -20, 24, 72, 3, 21, 10};
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
+    CGameMap map = MakeMap();
     CTileSet tiles;
-    CollectingSink sink;
+    CollectMessages sink;
 
     void SetUp() override {
-        fs::create_directories(dir);
         map.name = "Untitled";
         map.hasName = true;
     }
-    void TearDown() override { fs::remove_all(dir); }
     RenderDocument Doc() { return RenderDocument{&map, &tiles, 0, 0}; }
     std::string File(const std::string& name) { return (dir / name).string(); }
 };

@@ -2,7 +2,7 @@
 #include <QPaintEngine>
 
 #include "RenderTestSupport.h"
-#include "model/MapText.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void Assign(CGameMap& m, Cell owner, std::initializer_list<Cell> cells) {
 
 TEST(PaintMap, RefusesWithoutPainterOrMap) {
     CTileSet tiles;
-    CGameMap map(10, 10, -5, -5, 4, 12, 3, 21, 10);
+    CGameMap map = MakeMap({.columns = 10, .rows = 10, .maxCities = 4, .maxVillages = 12});
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
     EXPECT_EQ(PaintMap(RenderDocument{&map, &tiles, 0, 0}, nullptr, 0, 0, 10, 10, 1), 0);
@@ -59,7 +59,7 @@ TEST(PaintMap, RefusesWithoutPainterOrMap) {
 // the map is painted, also beyond its last column and row.
 TEST(PaintMap, TextureIsAnchoredAtTheMapOrigin) {
     CTileSet tiles;
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     RenderDocument doc{&map, &tiles, 0, 0, {}};
     struct Rect {
         int a, b, w, h;
@@ -92,7 +92,7 @@ TEST(PaintMap, TextureIsAnchoredAtTheMapOrigin) {
 // Only the cells that touch the rectangle are drawn: on an all-forest map,
 // the cells beside the rectangle show the texture, not forest.
 TEST(PaintMap, VisitsOnlyTheCellsTouchingTheRectangle) {
-    Painted t{MapFromText({"ffffffff", "ffffffff", "ffffffff", "ffffffff", "ffffffff"}), {}};
+    Painted t{DrawMap({"ffffffff", "ffffffff", "ffffffff", "ffffffff", "ffffffff"}), {}};
     const QImage& forest = t.tiles.TileIcon(kForest);
     QImage img(200, 200, QImage::Format_RGB32);
     img.fill(Qt::gray);
@@ -114,7 +114,7 @@ TEST(PaintMap, VisitsOnlyTheCellsTouchingTheRectangle) {
         }
 
     // The first cell alone: the corner of the border ring, with its No Land tile.
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     const QImage one = PaintToImage(RenderDocument{&map, &t.tiles, 0, 0}, 0, 0, 100, 100, 1);
     const QImage corner = PaintToImage(RenderDocument{&map, &t.tiles, 0, 0}, 0, 0, 33, 33, 1);
     EXPECT_EQ(PixelAt(corner, 10, 10), RgbOf(t.tiles.TileIcon(kNoLand).pixel(10, 10)));
@@ -132,7 +132,7 @@ TEST(PaintMap, VisitsOnlyTheCellsTouchingTheRectangle) {
 // to impassable cells, the black pen between areas of one city and the thick
 // red pen otherwise; a later opaque tile cuts the thick line.
 TEST(PaintMap, GridLinesFollowTheDominions) {
-    Painted t{MapFromText({
+    Painted t{DrawMap({
                   "C.V..f",
                   "....ff",
                   "C.^..f",
@@ -180,7 +180,7 @@ TEST(PaintMap, GridLinesFollowTheDominions) {
 }
 
 TEST(PaintMap, PassesBetweenDominions) {
-    Painted t{MapFromText({"C...", "....", "C..."}), {}};
+    Painted t{DrawMap({"C...", "....", "C..."}), {}};
     CGameMap& m = *t.map;
     auto at = [&](int col, int row) { return At(m, col, row); };
     m.CellAt(at(1, 1).x, at(1, 1).y).code = kPassNWSEOpen;
@@ -197,7 +197,7 @@ TEST(PaintMap, PassesBetweenDominions) {
 
 // The marks of each editing mode around a selected city.
 TEST(PaintMap, ModesShowTheirMarks) {
-    Painted t{MapFromText({
+    Painted t{DrawMap({
                   "C.V..",
                   "..V..",
                   ".....",
@@ -243,7 +243,7 @@ TEST(PaintMap, ModesShowTheirMarks) {
 // A city whose area is the wrong size has a red circle in its tile.
 TEST(PaintMap, CircleMarksAWrongAreaSize) {
     CTileSet tiles;
-    CGameMap m(12, 8, -6, -4, 4, 12, 3, 21, 10);
+    CGameMap m = MakeMap({.columns = 12, .rows = 8, .maxCities = 4, .maxVillages = 12});
     ASSERT_EQ(m.SetCellCode(-5, 2, kCity), 1);  // column 1, row 1
     ASSERT_EQ(m.SelectObject(-5, 2), 1);
     int given = 0;
@@ -268,7 +268,7 @@ TEST(PaintMap, CircleMarksAWrongAreaSize) {
 // One printed page: the whole map scaled to the side that limits first.
 TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
     CTileSet tiles;
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     RenderDocument doc{&map, &tiles, 0, 0, {}};
     struct Case {
         int pageWidth, pageHeight, usedWidth, usedHeight;
@@ -300,7 +300,7 @@ TEST(PaintMap, PrintScalesTheWholeMapToThePage) {
 // unbroken along the picture.
 TEST(PaintMap, PrintedPagesHaveNoSeams) {
     CTileSet tiles;
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap map = MakeMap();
     RenderDocument doc{&map, &tiles, 0, 0, {}};
     for (int pageWidth : {733, 1291, 2600, 4950}) {
         const int usedWidth = pageWidth, usedHeight = pageWidth * 40 / 60;
@@ -361,7 +361,7 @@ public:
 TEST(PaintMap, APrintedPageIsOnePicture) {
     CTileSet tiles;
     for (int n : {60, 200}) {
-        CGameMap map(n, n * 2 / 3, -(n / 2), -(n / 3), 24, 72, 3, 21, 10);
+        CGameMap map = MakeMap({.columns = n, .rows = n * 2 / 3, .bottom = -(n / 3)});
         map.SetCellCode(0, 0, kCity);
         map.SetCellCode(3, 0, kCity);
         map.SelectObject(0, 0);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "model/MapText.h"
 #include "render/MiniMap.h"
+#include "support/MapText.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ QImage DrawWhole(const RenderDocument& doc, int scale) {
 }
 
 std::unique_ptr<CGameMap> Sample() {
-    auto m = MapFromText({
+    auto m = DrawMap({
         "C..~~",
         ".V.f^",
         "dsM.V",

@@ -1,17 +1,14 @@
 // Shared helpers of the render tests: a painted map as an image, pixel
-// colours as plain triples, and a message sink that collects the texts.
+// colours as plain triples.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
-#include <string>
 #include <tuple>
-#include <vector>
 
 #include "model/GameMap.h"
-#include "model/Messages.h"
 #include "render/MapPainter.h"
 #include "render/RenderDocument.h"
 #include "render/TileSet.h"
@@ -30,14 +27,3 @@ inline QImage PaintToImage(const RenderDocument& doc, int a, int b, int w, int h
     PaintMap(doc, &p, a, b, w, h, mode);
     return img;
 }
-
-class CollectingSink : public IMessageSink {
-public:
-    CollectingSink() { previous = SetMessageSink(this); }
-    ~CollectingSink() override { SetMessageSink(previous); }
-    void ShowMessage(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-
-private:
-    IMessageSink* previous = nullptr;
-};

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/DialogTestUtil.h"
 #include "model/GameMap.h"
 #include "render/TileSet.h"
+#include "support/MapParams.h"
+#include "support/ScratchDir.h"
+#include "tests/ui/DialogTestUtil.h"
 #include "ui/dialogs/ExportDlg.h"
 #include "ui/framework/ScriptedPrompter.h"
 
@@ -208,9 +209,8 @@ TEST(DialogExportTest, ChooseAsksForAPngFileAndShowsIt) {
 // The real export of the document's map, on the worker.
 TEST(DialogExportTest, ExportsTheDocumentsMapAsPng) {
     CScriptedPrompter prompter;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    CGameMap map(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    ScratchDir dir;
+    CGameMap map = MakeMap();
     CTileSet tiles;
     RenderDocument doc;
     doc.map = &map;
@@ -233,7 +233,7 @@ TEST(DialogExportTest, ExportsTheDocumentsMapAsPng) {
     };
     for (const Case& c : cases) {
         prompter.Clear();
-        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        const QString path = QString::fromStdString(dir.File(c.file));
         Edit(dlg, 1039)->setText(path);
         SetEdit(dlg, 1041, c.scale);
         dlg.ControlAs<QRadioButton>(c.mini ? 1022 : 1021)->setChecked(true);

@@ -9,6 +9,7 @@
 #include "files/MapFile.h"
 #include "generate/Random.h"
 #include "model/MapHistory.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/LeftView.h"
 #include "ui/dialogs/NewMapDlg.h"
@@ -346,7 +347,7 @@ TEST_F(EditorTest, AMapNamedOnTheCommandLineOrDroppedIsOpened) {
     EXPECT_EQ(damaged.Document()->GetMap()->name, "Untitled");
 
     // Dropped on the main window.
-    UseMap(std::make_unique<CGameMap>(20, 20, -10, -10, 4, 12, 3, 21, 10));
+    UseMap(NewMap({.columns = 20, .rows = 20, .maxCities = 4, .maxVillages = 12}));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -8,12 +8,13 @@
 #include <fstream>
 
 #include "model/MapLimits.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/dialogs/ChangeMapDlg.h"
 #include "ui/dialogs/ExportDlg.h"
 
 TEST_F(EditorTest, PropertiesRefuseAMapTooLargeForItsFile) {
-    UseMap(std::make_unique<CGameMap>(kMaxMapSide - 10, 12, -(kMaxMapSide - 10) / 2, -6, 24, 72, 3, 21, 10));
+    UseMap(NewMap({.columns = kMaxMapSide - 10, .rows = 12}));
     auto run = [&](int left, int right) {
         prompter.Clear();
         WithModal<CChangeMapDlg>(

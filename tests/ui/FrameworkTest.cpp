@@ -2,10 +2,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchDir.h"
 #include "ui/framework/DataExchange.h"
 #include "ui/framework/Dialog.h"
 #include "ui/framework/RecentFileList.h"
@@ -125,10 +125,9 @@ TEST(FrameworkTest, DialogUnitsFollowTheFont) {
 }
 
 TEST(FrameworkTest, RecentFileListKeepsFiveNewestFirst) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString ini = dir.filePath(QStringLiteral("settings.ini"));
-    const QString f = dir.path() + QStringLiteral("/map%1.qv2");
+    ScratchDir dir;
+    const QString ini = QString::fromStdString(dir.File("settings.ini"));
+    const QString f = QString::fromStdString(dir.Path()) + QStringLiteral("/map%1.qv2");
     {
         QSettings s(ini, QSettings::IniFormat);
         CRecentFileList list(&s);

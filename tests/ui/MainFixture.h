@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +18,7 @@
 
 #include "model/GameMap.h"
 #include "model/Messages.h"
+#include "support/ScratchDir.h"
 #include "ui/MainFrame.h"
 #include "ui/MapEditorApp.h"
 #include "ui/QVN2EditDoc.h"
@@ -35,11 +35,10 @@ inline void PrintTo(const QStringList& texts, std::ostream* os) {
 class EditorTest : public ::testing::Test {
 public:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")),
+        settings = std::make_unique<QSettings>(QString::fromStdString(dir.File("settings.ini")),
                                                QSettings::IniFormat);
         previousSink = SetMessageSink(&sink);
-        app = std::make_unique<CMapEditorApp>(settings.get(), dir.filePath(QStringLiteral("recovery")));
+        app = std::make_unique<CMapEditorApp>(settings.get(), QString::fromStdString(dir.File("recovery")));
         ASSERT_TRUE(app->InitInstance({}, false));
         frame = app->MainFrame();
         doc = app->Document();
@@ -58,7 +57,7 @@ public:
     }
 
     CGameMap* Map() const { return doc->GetMap(); }
-    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return QString::fromStdString(dir.File(name)); }
 
     // Runs trigger, which opens a modal dialog of type D; act works on the
     // dialog while it is open and should end it.
@@ -140,7 +139,7 @@ public:
         QApplication::processEvents();
     }
 
-    QTemporaryDir dir;
+    ScratchDir dir;
     std::unique_ptr<QSettings> settings;
     CScriptedPrompter prompter;
     CPrompterMessageSink sink;

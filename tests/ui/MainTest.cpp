@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generate/Random.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/LeftView.h"
 #include "ui/dialogs/CellTypesDlg.h"
@@ -23,7 +24,7 @@ namespace {
 // A map of one city whose 17 x 3 playable cells are exactly its quota of 51,
 // all given to the city: its city areas pass, but it has no villages yet.
 std::unique_ptr<CGameMap> OneCityWithItsArea() {
-    auto map = std::make_unique<CGameMap>(19, 5, -9, -2, 1, 3, 3, 21, 10);
+    auto map = NewMap({.columns = 19, .rows = 5, .maxCities = 1, .maxVillages = 3});
     map->SetCellCode(0, 0, kCity);
     map->SelectObject(0, 0);
     for (int x = map->left + 1; x < map->right; ++x)
@@ -201,7 +202,7 @@ TEST_F(EditorTest, ChecksShowTheirReport) {
 // A map whose 34 x 36 playable cells are exactly the quota of 24 cities,
 // with the cities on a regular grid.
 std::unique_ptr<CGameMap> TwentyFourCitiesOnTheirLand() {
-    auto map = std::make_unique<CGameMap>(36, 38, -18, -19, 24, 72, 3, 21, 10);
+    auto map = NewMap({.columns = 36, .rows = 38});
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 6; ++col)
             map->SetCellCode(-15 + col * 6, -14 + row * 9, kCity);
@@ -447,7 +448,7 @@ TEST_F(EditorTest, MapStatisticCountsTheCellTypes) {
 TEST_F(EditorTest, AFailedComputationShowsWhatTheMapHolds) {
     // Too little land for 24 cities of 230 cells: the city areas cannot be
     // computed.
-    auto map = std::make_unique<CGameMap>(60, 40, -30, -20, 24, 72, 3, 200, 10);
+    auto map = NewMap({.areaPerCity = 200});
     PlaceCities(*map, 24);
     UseMap(std::move(map));
     frame->Action(ID_CITY_AREAS)->trigger();

@@ -1,5 +1,6 @@
 // The mini-map pane on a map far larger than itself: the whole map shows,
 // the visor stays visible, and clicks and drags move the view anywhere.
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/SmallView.h"
 
@@ -22,7 +23,7 @@ protected:
 };
 
 TEST_F(MiniMapTest, AHugeMapShowsWholeAndTheViewFollowsClicksAndDrags) {
-    UseMap(std::make_unique<CGameMap>(1000, 1000, -500, -500, 10, 30, 3, 21, 10));
+    UseMap(NewMap({.columns = 1000, .rows = 1000, .maxCities = 10, .maxVillages = 30}));
     const MiniMapLayout& layout = mini()->Layout();
     EXPECT_GT(layout.cellsPerPixel, 1);
     const QImage& picture = mini()->Picture();

@@ -7,6 +7,7 @@
 
 #include "generate/LandMass.h"
 #include "generate/Random.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/dialogs/NewMapDlg.h"
 #include "ui/dialogs/ReportDlg.h"
@@ -92,7 +93,7 @@ TEST_F(EditorTest, PlaceCitiesFromTheMapMenu) {
     EXPECT_TRUE(Enabled(ID_CITY_AREAS));
 
     // A mass too small for its cities: the message, and nothing changes.
-    auto small = std::make_unique<CGameMap>(12, 12, -6, -6, 2, 6, 3, 21, 10);
+    auto small = NewMap({.columns = 12, .rows = 12, .maxCities = 2, .maxVillages = 6});
     UseMap(std::move(small));
     doc->SetModifiedFlag(false);
     prompter.Clear();

@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include "support/MapParams.h"
+#include "support/ScratchDir.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/Autosave.h"
 #include "ui/SmallView.h"
@@ -118,8 +120,7 @@ TEST(RecoveryChild, DISABLED_WorksUntilKilled) {
 }
 
 TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ScratchDir dir;
     // The editor runs on a display of its own where one can be started,
     // else on the offscreen platform.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -129,7 +130,7 @@ TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
             continue;
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kDirVariable), dir.path());
+        environment.insert(QString::fromLatin1(kDirVariable), QString::fromStdString(dir.Path()));
         QString program = QCoreApplication::applicationFilePath();
         QStringList arguments{QStringLiteral("--gtest_filter=RecoveryChild.DISABLED_WorksUntilKilled"),
                               QStringLiteral("--gtest_also_run_disabled_tests")};
@@ -168,16 +169,16 @@ TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
     ASSERT_TRUE(output.contains(kWritten)) << output.toStdString();
 
     // What the killed editor had when it wrote its copy.
-    CGameMap expected(60, 40, -30, -20, 24, 72, 3, 21, 10);
+    CGameMap expected = MakeMap();
     {
-        Editor reference(dir.filePath(QStringLiteral("reference")));
+        Editor reference(QString::fromStdString(dir.File("reference")));
         ASSERT_TRUE(reference.app.InitInstance({}, false));
         Work(*reference.Doc());
         expected.cells = reference.Doc()->GetMap()->cells;
         reference.Doc()->SetModifiedFlag(false);
     }
 
-    Editor editor(dir.path());
+    Editor editor(QString::fromStdString(dir.Path()));
     bool started = false;
     EXPECT_TRUE(AnswerRecovery(CRecoveryDlg::kIdRestore,
                                [&] { started = editor.app.InitInstance({}, false); }));
@@ -189,34 +190,33 @@ TEST(Recovery, AKilledEditorsWorkComesBackAndGoesOnACleanClose) {
     EXPECT_EQ(editor.Doc()->GetTitle(), "Untitled");
     EXPECT_TRUE(editor.Doc()->GetPathName().isEmpty());
     // The copy stays until this editor has one of its own, or closes.
-    EXPECT_FALSE(RecoveryFiles(dir.path()).isEmpty());
+    EXPECT_FALSE(RecoveryFiles(QString::fromStdString(dir.Path())).isEmpty());
 
     // Closing without saving is a clean close: no copy is left.
     editor.prompter.QueueAnswer(MsgAnswer::No);
     editor.app.MainFrame()->show();
     EXPECT_TRUE(editor.app.MainFrame()->close());
-    EXPECT_TRUE(RecoveryFiles(dir.path()).isEmpty()) << RecoveryFiles(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(RecoveryFiles(QString::fromStdString(dir.Path())).isEmpty()) << RecoveryFiles(QString::fromStdString(dir.Path())).join(' ').toStdString();
 }
 
 TEST(Recovery, TheSavedMapWinsWhenNewerOrWhenChosen) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString mapPath = dir.filePath(QStringLiteral("island.qv2"));
+    ScratchDir dir;
+    const QString mapPath = QString::fromStdString(dir.File("island.qv2"));
     // An editor that saved its map, worked on and wrote a copy, then
     // ended without closing.
     auto leaveCopy = [&] {
-        Editor editor(dir.path());
+        Editor editor(QString::fromStdString(dir.Path()));
         ASSERT_TRUE(editor.app.InitInstance({}, false));
         ASSERT_EQ(editor.Doc()->DoSave(mapPath), 1);
         Work(*editor.Doc());
         ASSERT_TRUE(editor.app.Autosave()->WriteNow());
         // A running editor's copy is nobody else's to offer.
-        EXPECT_TRUE(CAutosave::Find(dir.filePath(QStringLiteral("recovery"))).isEmpty());
+        EXPECT_TRUE(CAutosave::Find(QString::fromStdString(dir.File("recovery"))).isEmpty());
     };
 
     leaveCopy();
     {
-        Editor editor(dir.path());
+        Editor editor(QString::fromStdString(dir.Path()));
         bool started = false;
         EXPECT_TRUE(AnswerRecovery(CRecoveryDlg::kIdOpenSaved,
                                    [&] { started = editor.app.InitInstance({}, false); }));
@@ -224,7 +224,7 @@ TEST(Recovery, TheSavedMapWinsWhenNewerOrWhenChosen) {
         EXPECT_EQ(editor.Doc()->GetPathName(), mapPath);
         EXPECT_EQ(editor.Doc()->GetMap()->cityCount, 0);
         EXPECT_FALSE(editor.Doc()->IsModified());
-        EXPECT_TRUE(RecoveryFiles(dir.path()).isEmpty());
+        EXPECT_TRUE(RecoveryFiles(QString::fromStdString(dir.Path())).isEmpty());
     }
 
     // Saved again after the copy: the copy goes without a question.
@@ -235,29 +235,28 @@ TEST(Recovery, TheSavedMapWinsWhenNewerOrWhenChosen) {
         file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     }
     {
-        Editor editor(dir.path());
+        Editor editor(QString::fromStdString(dir.Path()));
         EXPECT_FALSE(AnswerRecovery(CRecoveryDlg::kIdRestore,
                                     [&] { ASSERT_TRUE(editor.app.InitInstance({}, false)); }));
-        EXPECT_TRUE(RecoveryFiles(dir.path()).isEmpty());
+        EXPECT_TRUE(RecoveryFiles(QString::fromStdString(dir.Path())).isEmpty());
     }
 
     // Discarded: the default map.
     leaveCopy();
     {
-        Editor editor(dir.path());
+        Editor editor(QString::fromStdString(dir.Path()));
         EXPECT_TRUE(AnswerRecovery(CRecoveryDlg::kIdDiscard,
                                    [&] { ASSERT_TRUE(editor.app.InitInstance({}, false)); }));
         EXPECT_TRUE(editor.Doc()->GetPathName().isEmpty());
-        EXPECT_TRUE(RecoveryFiles(dir.path()).isEmpty());
+        EXPECT_TRUE(RecoveryFiles(QString::fromStdString(dir.Path())).isEmpty());
     }
 }
 
 TEST(Settings, TheWindowPanesAndViewSurviveARestart) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ScratchDir dir;
     QList<int> outer;
     {
-        Editor editor(dir.path());
+        Editor editor(QString::fromStdString(dir.Path()));
         ASSERT_TRUE(editor.app.InitInstance({}, false));
         CMainFrame* frame = editor.app.MainFrame();
         frame->resize(900, 650);
@@ -275,7 +274,7 @@ TEST(Settings, TheWindowPanesAndViewSurviveARestart) {
         editor.settings.setValue(QStringLiteral("Autosave/Minutes"), 5);
         ASSERT_TRUE(frame->close());
     }
-    Editor editor(dir.path());
+    Editor editor(QString::fromStdString(dir.Path()));
     ASSERT_TRUE(editor.app.InitInstance({}, false));
     CMainFrame* frame = editor.app.MainFrame();
     frame->show();

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "model/MapHistory.h"
-#include "tests/model/MapState.h"
+#include "model/MapState.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/CellLine.h"
 #include "ui/LeftView.h"
@@ -32,7 +33,7 @@ protected:
 };
 
 std::unique_ptr<CGameMap> TwentyFourCities() {
-    auto map = std::make_unique<CGameMap>(36, 38, -18, -19, 24, 72, 3, 21, 10);
+    auto map = NewMap({.columns = 36, .rows = 38});
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 6; ++col)
             map->SetCellCode(-15 + col * 6, -14 + row * 9, kCity);
@@ -46,11 +47,11 @@ TEST_F(UndoTest, EveryKindOfStepGoesBackAndForthWhole) {
     EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z");
     EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
 
-    std::vector<std::string> states{MapState(*Map())};
+    std::vector<std::string> states{DescribeMapState(*Map())};
     std::vector<QString> names;
     auto step = [&](const char* name, const std::function<void()>& act) {
         act();
-        states.push_back(MapState(*Map()));
+        states.push_back(DescribeMapState(*Map()));
         names.push_back(QString::fromLatin1(name));
         ASSERT_NE(states.back(), states[states.size() - 2]) << name;
         EXPECT_EQ(UndoText(), QStringLiteral("&Undo %1\tCtrl+Z").arg(name));
@@ -122,7 +123,7 @@ TEST_F(UndoTest, EveryKindOfStepGoesBackAndForthWhole) {
     for (size_t i = names.size(); i > 0; --i) {
         ASSERT_EQ(UndoText(), QStringLiteral("&Undo %1\tCtrl+Z").arg(names[i - 1]));
         Undo();
-        ASSERT_EQ(MapState(*Map()), states[i - 1]) << names[i - 1].toStdString();
+        ASSERT_EQ(DescribeMapState(*Map()), states[i - 1]) << names[i - 1].toStdString();
         EXPECT_EQ(RedoText(), QStringLiteral("&Redo %1\tCtrl+Y").arg(names[i - 1]));
     }
     // Back at the map as it was shown: unmodified, nothing left to undo.
@@ -130,7 +131,7 @@ TEST_F(UndoTest, EveryKindOfStepGoesBackAndForthWhole) {
     EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
     for (size_t i = 0; i < names.size(); ++i) {
         Redo();
-        ASSERT_EQ(MapState(*Map()), states[i + 1]) << names[i].toStdString();
+        ASSERT_EQ(DescribeMapState(*Map()), states[i + 1]) << names[i].toStdString();
         EXPECT_TRUE(doc->IsModified());
     }
     EXPECT_EQ(Map()->name, "Bigger");
@@ -139,7 +140,7 @@ TEST_F(UndoTest, EveryKindOfStepGoesBackAndForthWhole) {
 
 TEST_F(UndoTest, ADragPaintsEveryCellItCrossesAsOneStep) {
     Choose(26);  // Forest
-    const std::string before = MapState(*Map());
+    const std::string before = DescribeMapState(*Map());
     // One fast move from one end to the other: the cells between are
     // painted all the same, and the stroke may pass over the ring.
     const QPoint from(-20, 5), to(-8, 12);
@@ -154,15 +155,15 @@ TEST_F(UndoTest, ADragPaintsEveryCellItCrossesAsOneStep) {
         EXPECT_EQ(TerrainClass(Map()->CodeAt(cell.x(), cell.y())), kForest)
             << cell.x() << "," << cell.y();
     EXPECT_EQ(TerrainClass(Map()->CodeAt(-8, Map()->top - 1)), kForest);
-    const std::string after = MapState(*Map());
+    const std::string after = DescribeMapState(*Map());
 
     EXPECT_EQ(doc->History().Count(), 1u);
     EXPECT_EQ(UndoText(), "&Undo Paint Forest\tCtrl+Z");
     Undo();
-    EXPECT_EQ(MapState(*Map()), before);
+    EXPECT_EQ(DescribeMapState(*Map()), before);
     EXPECT_FALSE(doc->IsModified());
     Redo();
-    EXPECT_EQ(MapState(*Map()), after);
+    EXPECT_EQ(DescribeMapState(*Map()), after);
 
     // City and village brushes place one object a click, never a stroke.
     Choose(3);
@@ -177,16 +178,16 @@ TEST_F(UndoTest, KeysUndoAndRedo) {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     Choose(50);
-    const std::string before = MapState(*Map());
+    const std::string before = DescribeMapState(*Map());
     Click(At(0, 0));
-    const std::string after = MapState(*Map());
+    const std::string after = DescribeMapState(*Map());
     QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(MapState(*Map()), before);
+    EXPECT_EQ(DescribeMapState(*Map()), before);
     QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(MapState(*Map()), after);
+    EXPECT_EQ(DescribeMapState(*Map()), after);
     QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(frame, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(MapState(*Map()), after);
+    EXPECT_EQ(DescribeMapState(*Map()), after);
 }
 
 TEST_F(UndoTest, SavedStateNewOpenAndTheStepLimit) {

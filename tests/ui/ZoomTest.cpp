@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "render/MiniMap.h"
+#include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/RenderBridge.h"
 #include "ui/SmallView.h"
@@ -132,7 +133,7 @@ TEST_F(ZoomTest, FitShowsTheWholeMapAndTheCommandsStepTheSize) {
 
 TEST_F(ZoomTest, FitShowsAHugeMapWholeAndClicksStillHit) {
     frame->resize(900, 650);
-    UseMap(std::make_unique<CGameMap>(1000, 1000, -500, -500, 10, 30, 3, 21, 10));
+    UseMap(NewMap({.columns = 1000, .rows = 1000, .maxCities = 10, .maxVillages = 30}));
     const int col = 480, row = 320;
     Place(*Map(), Map()->left + col, Map()->top - row, kCity);
     frame->Action(ID_ZOOM_FIT)->trigger();
