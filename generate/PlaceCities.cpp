@@ -37,7 +37,7 @@ std::string Text(const char* format, int a, int b = 0, int c = 0) {
 // The working state of one run, over stored cells (column * rows + row).
 class CityLayout {
 public:
-    explicit CityLayout(CGameMap& map) : map_(map), rows_(map.rows) {}
+    CityLayout(CGameMap& map, bool moveCities) : map_(map), rows_(map.rows), moveCities_(moveCities) {}
 
     int Run(std::string* message);
 
@@ -63,6 +63,7 @@ private:
 
     CGameMap& map_;
     const int rows_;
+    const bool moveCities_;
     std::vector<char> inMass_, plain_;
     std::vector<int32_t> near_;   // objects and new cities on or next to a cell
     std::vector<int32_t> dist_;   // land distance to the nearest city
@@ -286,7 +287,7 @@ int CityLayout::Run(std::string* message) {
     // land nearer to it than to any other city) stays small, it moves to the
     // cell farthest from every city in one of the largest shares, and the
     // settling goes on from there.
-    for (int pass = 0; pass < kMovePasses; ++pass) {
+    for (int pass = 0; moveCities_ && pass < kMovePasses; ++pass) {
         dist_.assign(n, kFar);
         std::vector<Source> sources;
         for (int k = 0; k < total; ++k) sources.push_back({cities_[static_cast<size_t>(k)], k, 0});
@@ -332,7 +333,7 @@ int CityLayout::Run(std::string* message) {
         if (!moves) break;
         settle(kPassRounds);
     }
-    settle(kLastSettleRounds);
+    if (moveCities_) settle(kLastSettleRounds);
 
     for (int k = standing_; k < total; ++k) {
         const int32_t i = cities_[static_cast<size_t>(k)];
@@ -352,8 +353,8 @@ int CityLayout::Run(std::string* message) {
 
 }  // namespace
 
-int PlaceCities(CGameMap& map, std::string* message) {
+int PlaceCities(CGameMap& map, std::string* message, bool moveCities) {
     std::string ignored;
-    CityLayout layout(map);
+    CityLayout layout(map, moveCities);
     return layout.Run(message ? message : &ignored);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,69 @@ TEST(PlaceCities, RefusesWhenTheMassCannotHoldThemAndChangesNothing) {
         EXPECT_EQ(message, r.message);
         EXPECT_EQ(Snapshot(*map), before);
     }
+}
+
+// The cities' plain shares: for each city the cells nearer to it over land
+// than to any other city.
+std::vector<int> PlainShares(const CGameMap& map) {
+    const int rows = map.rows;
+    auto index = [&](int x, int y) { return (x - map.left) * rows + (map.top - y); };
+    std::vector<int> dist(static_cast<size_t>(map.columns) * rows, 1 << 30), owner(dist.size(), 0);
+    using Item = std::pair<int, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    for (int c = 1; c <= map.maxCities; ++c) {
+        int x, y;
+        if (!map.GetCityPos(c, &x, &y)) continue;
+        dist[index(x, y)] = 0;
+        owner[index(x, y)] = c;
+        open.emplace(0, index(x, y));
+    }
+    while (!open.empty()) {
+        const auto [d, i] = open.top();
+        open.pop();
+        if (d > dist[i]) continue;
+        const int x = map.left + i / rows, y = map.top - i % rows;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if ((!dx && !dy) || !map.IsInside(x + dx, y + dy) || !map.IsPassable(x + dx, y + dy)) continue;
+                const int n = index(x + dx, y + dy), nd = d + (dx && dy ? 141 : 100);
+                if (nd >= dist[n]) continue;
+                dist[n] = nd;
+                owner[n] = owner[i];
+                open.emplace(nd, n);
+            }
+    }
+    std::vector<int> share(static_cast<size_t>(map.maxCities) + 1, 0);
+    for (int o : owner) ++share[static_cast<size_t>(o)];
+    share.erase(share.begin());
+    return share;
+}
+
+// Where the weights alone leave some cities with little land of their own
+// (crowded into a corner or a maze) and others with much, the moves take
+// such cities to where the land is: no plain share below 0.7 of an even
+// one, and none below 0.6.
+TEST(PlaceCities, MovesCitiesOutOfSmallShares) {
+    int smallBefore = 0, smallAfter = 0, least = 1 << 30;
+    for (int seed : {1, 3}) {
+        int small[2] = {0, 0};
+        for (const bool moves : {false, true}) {
+            CGameMap map = MakeMap({.columns = 250, .rows = 250, .maxCities = 400, .maxVillages = 1200});
+            SeedRandom(seed);
+            ASSERT_EQ(CLandGenerator(map, nullptr, true).Generate(), 1);
+            ASSERT_EQ(PlaceCities(map, nullptr, moves), 1);
+            const double even = static_cast<double>(map.CountPassable()) / map.maxCities;
+            for (int s : PlainShares(map)) {
+                small[moves] += s < 0.7 * even;
+                if (moves) least = std::min(least, s);
+            }
+        }
+        smallBefore += small[0];
+        smallAfter += small[1];
+    }
+    EXPECT_GE(smallBefore, 10);  // the land shows the fault
+    EXPECT_EQ(smallAfter, 0);
+    EXPECT_GE(least, 0.6 * 51);
 }
 
 }  // namespace
