@@ -47,6 +47,35 @@ int EdgeMask(const CGameMap& m, int x, int y) {
     return mask;
 }
 
+// EdgeMask of a cell whose eight neighbours all lie on the playable area,
+// read straight from the three columns around it (opening a large map
+// computes one for every cell).
+int InnerEdgeMask(const CGameMap& m, int x, int y) {
+    const MapCell* w = m.cells[static_cast<size_t>(x - 1 - m.left)].data();
+    const MapCell* c = m.cells[static_cast<size_t>(x - m.left)].data();
+    const MapCell* e = m.cells[static_cast<size_t>(x + 1 - m.left)].data();
+    const int r = m.top - y;  // the row; north is r - 1
+    const int own = TerrainClass(c[r].code);
+    int mask = 0;
+    auto add = [&](const MapCell& n, int bit) {
+        const int cls = TerrainClass(n.code);
+        if (cls != kNoLand && cls != own) mask |= bit;
+    };
+    add(c[r - 1], kN);
+    add(w[r], kW);
+    add(c[r + 1], kS);
+    add(e[r], kE);
+    add(w[r - 1], kMaskNW);
+    add(e[r - 1], kMaskNE);
+    add(w[r + 1], kMaskSW);
+    add(e[r + 1], kMaskSE);
+    if (mask & kN) mask |= kMaskNW | kMaskNE;
+    if (mask & kW) mask |= kMaskNW | kMaskSW;
+    if (mask & kS) mask |= kMaskSW | kMaskSE;
+    if (mask & kE) mask |= kMaskNE | kMaskSE;
+    return mask;
+}
+
 // Sides of a desert, swamp or forest cell: a side counts when its
 // neighbour differs or both diagonals beside it do.
 int SidesOfMask(int mask) {
@@ -184,8 +213,10 @@ int CGameMap::FixTransitions(int x1, int y1, int x2, int y2) {
                 continue;
             }
             if (cell.code <= kLand) continue;
-            int mask = 0;
-            if (IsIllegalSea(x, y, &mask)) {
+            // As IsIllegalSea decides it, with the mask computed once.
+            const bool inner = x > left + 1 && x < right - 1 && y > bottom + 1 && y < top - 1;
+            const int mask = inner ? InnerEdgeMask(*this, x, y) : EdgeMask(*this, x, y);
+            if (cell.code >= kSea && EdgeTileOffset(mask) == 9) {
                 result = 0;
                 continue;
             }
