@@ -1,10 +1,22 @@
 #include "generate/CompleteMap.h"
 
+#include <optional>
+
 #include "compute/AreaCalculator.h"
+#include "compute/BalancedAreas.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
 #include "generate/PlaceCities.h"
 #include "model/GameMap.h"
+
+namespace {
+
+// Tries of Place Cities with its moves; more than one only up to this many
+// cities, where a try costs a second or two.
+constexpr int kPlacingTries = 3;
+constexpr int kRetryCities = 400;
+
+}  // namespace
 
 int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::string* message, int* failedStep,
                 std::string* report) {
@@ -27,13 +39,21 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     // The cities, their areas by the balanced method alone (on land in one
     // piece with this many cities the growth seldom leaves every area whole,
     // and its failures cost seconds before the balanced method runs anyway)
-    // and the villages. Where the cities' moves towards even shares leave a
-    // city walled in by its neighbours, so that its villages find no room,
-    // the cities are placed again without the moves.
+    // and the villages. Where cells stay cut off from their city, the cities
+    // are placed again from another first city, a few times where that is
+    // cheap (kRetryCities), and the try with the fewest cut-off cells stays.
+    // Where the cities' moves towards even shares leave a city walled in by
+    // its neighbours, so that its villages find no room, the cities are
+    // placed once more without the moves.
     const CGameMap land = map;
+    std::optional<CGameMap> best;
+    int bestDetached = 0;
     const char* error = nullptr;
-    for (const bool moveCities : {true, false}) {
-        if (!moveCities) map = land;
+    const int tries = map.maxCities <= kRetryCities ? kPlacingTries : 1;
+    for (int attempt = 0; attempt <= tries; ++attempt) {
+        const bool moveCities = attempt < tries;
+        if (!moveCities && best) break;  // the villages found room on a try with the moves
+        if (attempt > 0) map = land;
         begin(kCompleteCities);
         if (!PlaceCities(map, message, moveCities)) return 0;
         begin(kCompleteCityAreas);
@@ -44,10 +64,21 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
                 return fail(error);
         }
         begin(kCompleteVillages);
-        CAreaCalculator calc(&map);
-        if (calc.PlaceVillages(&error, callbacks.villages, callbacks.villagesData)) break;
-        if (!moveCities) return fail(error);
+        {
+            CAreaCalculator calc(&map);
+            if (!calc.PlaceVillages(&error, callbacks.villages, callbacks.villagesData)) {
+                if (!moveCities) return fail(error);
+                continue;
+            }
+        }
+        const int detached = CountDetachedCells(map);
+        if (!best || detached < bestDetached) {
+            best = map;
+            bestDetached = detached;
+        }
+        if (bestDetached == 0) break;
     }
+    if (best) map = std::move(*best);
     begin(kCompleteVillageAreas);
     {
         CAreaCalculator calc(&map);
