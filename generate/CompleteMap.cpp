@@ -89,6 +89,8 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     const int valid = map.CheckValidity(&text);
     if (report) *report = text;
     if (!valid) return fail(kCompleteCheckFailed);
+    // A new map: nothing stays selected from what the computations wrote.
+    map.ClearSelection();
     *failedStep = 0;
     return 1;
 }

@@ -30,6 +30,7 @@ TEST(CompleteMap, DefaultSizeMapsPassTheCheckWithoutIsolatedCells) {
         EXPECT_EQ(steps, (std::vector<int>{kCompleteLand, kCompleteCities, kCompleteCityAreas, kCompleteVillages,
                                            kCompleteVillageAreas, kCompleteCheck}));
         EXPECT_EQ(map.CheckValidity(nullptr), 1);
+        EXPECT_FALSE(map.SelectionIsObject());  // a new map, nothing selected
         EXPECT_EQ(report.find("Warning: Cell"), std::string::npos) << report;
         const std::string ok = "\r\nMap Check Ok.\r\n";
         ASSERT_GE(report.size(), ok.size());
