@@ -11,8 +11,9 @@
 
 namespace {
 
-// Tries of Place Cities with its moves; more than one only up to this many
-// cities, where a try costs a second or two.
+// Tries of Place Cities with its moves: with up to kRetryCities cities,
+// where a try costs a second or two, while cells stay cut off; with more
+// (a try costs 10 to 50 s) one fewer, and only while a city is walled in.
 constexpr int kPlacingTries = 3;
 constexpr int kRetryCities = 400;
 
@@ -39,17 +40,18 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     // The cities, their areas by the balanced method alone (on land in one
     // piece with this many cities the growth seldom leaves every area whole,
     // and its failures cost seconds before the balanced method runs anyway)
-    // and the villages. Where cells stay cut off from their city, the cities
-    // are placed again from another first city, a few times where that is
-    // cheap (kRetryCities), and the try with the fewest cut-off cells stays.
-    // Where the cities' moves towards even shares leave a city walled in by
-    // its neighbours, so that its villages find no room, the cities are
-    // placed once more without the moves.
+    // and the villages. Where the cities' moves towards even shares leave a
+    // city walled in by its neighbours, so that its villages find no room,
+    // the cities are placed again from another first city, and at last
+    // without the moves. Where cells stay cut off from their city, the same
+    // tries are made while they are cheap (up to kRetryCities cities), and
+    // the try with the fewest cut-off cells stays.
     const CGameMap land = map;
     std::optional<CGameMap> best;
     int bestDetached = 0;
     const char* error = nullptr;
-    const int tries = map.maxCities <= kRetryCities ? kPlacingTries : 1;
+    const bool cheap = map.maxCities <= kRetryCities;
+    const int tries = cheap ? kPlacingTries : kPlacingTries - 1;
     for (int attempt = 0; attempt <= tries; ++attempt) {
         const bool moveCities = attempt < tries;
         if (!moveCities && best) break;  // the villages found room on a try with the moves
@@ -76,7 +78,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
             best = map;
             bestDetached = detached;
         }
-        if (bestDetached == 0) break;
+        if (bestDetached == 0 || !cheap) break;
     }
     if (best) map = std::move(*best);
     begin(kCompleteVillageAreas);
