@@ -159,10 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<CGameMap> map;
     NewMapValues values;
     values.name = "Fuzz";
-    if (std::sscanf(first.c_str(), "%lld,%lld,%lld", &values.columns, &values.rows, &values.cities) == 3 &&
-        values.columns >= 1 && values.rows >= 1 && values.columns <= kMostCells && values.rows <= kMostCells &&
-        values.columns * values.rows <= kMostCells && values.cities >= -kMostCells && values.cities <= kMostCells) {
-        values.villages = values.cities * 3;
+    NewMapNumbers& n = values.numbers;
+    if (std::sscanf(first.c_str(), "%lld,%lld,%lld", &n.columns, &n.rows, &n.cities) == 3 && n.columns >= 1 &&
+        n.rows >= 1 && n.columns <= kMostCells && n.rows <= kMostCells && n.columns * n.rows <= kMostCells &&
+        n.cities >= -kMostCells && n.cities <= kMostCells) {
+        n.villages = n.cities * 3;
         map = NewMapFromDialog(values);
     }
     if (!map) {
