@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/GridSearch.h"
 #include "model/GameMap.h"
 #include "model/Progress.h"
 
@@ -24,10 +25,6 @@
 // the benchmark maps ended within 67 rounds; on land whose areas hold cells
 // cut off far away it took up to 248, each round a wider spread.
 constexpr int kVillageRoundBudget = 80;
-
-// Distance cost of one step.
-constexpr int kStepStraight = 100;
-constexpr int kStepDiagonal = 141;
 
 struct Candidate {
     uint8_t fixed = 0;  // 1: the object is full and takes no more cells
@@ -44,6 +41,10 @@ public:
     // Returns 1 when the key was new (entered or dropped for lack of room),
     // 0 when the key was already in the list.
     int Offer(int key, int dist);
+    // Offer of a key that the list does not hold, for a search that knows
+    // it: the same list, without looking for the key. 1 when entered, 0 when
+    // a full list holds 24 entries not farther.
+    int OfferNew(int key, int dist);
     // 1 and the entry's distance when the key is in the list (fixed or not).
     int Find(int key, int* dist) const {
         for (int i = 0; i < count; ++i) {
@@ -224,15 +225,10 @@ public:
     int32_t openCities = 0;
     int32_t assignedCells = 0;
     int32_t openSubAreas = 0;
-    // Scratch distances of the spreads, index column * rows + row. Holds
-    // kUnreached everywhere between spreads; a spread restores the cells it
-    // touched, so its cost follows the cells it reaches.
-    std::vector<int32_t> distanceGrid;
     int32_t finalRadius = 0;
     int32_t mainComponent = 0;
 
 private:
-    static constexpr int32_t kUnreached = 999999;
     // areaCity < -1: no area limit (SpreadFrom); else only nodes whose city
     // equals areaCity are entered (SpreadInArea). Returns the reached count.
     int Spread(int column, int row, int maxDist, int key, int areaCity);
@@ -241,8 +237,7 @@ private:
     void FloodFrom(int column, int row, int city);
     void MarkOutsideMain();
 
-    std::vector<int32_t> touched;        // cells with a distance in this spread
-    std::vector<int32_t> buckets[3];     // bucket queue of the spread search
+    CBucketSearch spreadSearch;
     std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
     uint32_t visitGeneration = 0;
     std::vector<int32_t> floodQueue;

@@ -95,7 +95,7 @@ private:
 
     CAreaCalculator& calc;
     const CityIndex& index;
-    CAreaSearch search;
+    CBucketSearch search;
     std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
     std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
@@ -116,8 +116,11 @@ int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, b
     int settledTargets = 0, reached = 0;
     // Passability from the dense copy instead of the nodes.
     const std::vector<uint8_t>& passable = index.passable;
-    auto enter = [&](int32_t i) { return passable[i] != 0; };
-    search.Run<true>(calc, &start, 1, maxDist, enter, [&](int32_t i, int32_t d) {
+    const int32_t cellCount = calc.columns * calc.rows;
+    search.Prepare(cellCount);
+    search.Start(start, 0);
+    const auto steps = GridSteps(calc.rows, cellCount, [&passable](int32_t i) { return passable[i] != 0; });
+    search.Run(maxDist, steps, [&](int32_t i, int32_t d) {
         ++reached;
         if (full && stamp[i] != generation) {
             stamp[i] = generation;
