@@ -6,7 +6,9 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
+#include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
+#include "files/MapFile.h"
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
 #include "model/GameMap.h"
@@ -32,8 +34,8 @@ bool CommandAvailable(const std::string& command) {
 }
 
 int SaveLikeFileSave(CGameMap& map, const std::string& path) {
-    int valid = map.CheckValidity(nullptr);
-    if (!map.SaveToFile(path, valid ? 0 : 1)) {
+    int valid = CheckValidity(map, nullptr);
+    if (!SaveToFile(map, path, valid ? 0 : 1)) {
         ShowMessage("Error save map");
         return kCliFailed;
     }
@@ -42,7 +44,7 @@ int SaveLikeFileSave(CGameMap& map, const std::string& path) {
 
 int RunCheck(CliContext& c, CGameMap& map, bool cityAreas, int citiesOnly) {
     std::string report;
-    int valid = cityAreas ? map.CheckCityAreas(&report, citiesOnly) : map.CheckValidity(&report);
+    int valid = cityAreas ? CheckCityAreas(map, &report, citiesOnly) : CheckValidity(map, &report);
     c.out << report;
     return valid ? kCliOk : kCliFailed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compute/Validity.h"
 #include "generate/LandGenerator.h"
 #include "model/MapLimits.h"
 #include "model/Messages.h"
@@ -225,9 +226,9 @@ int MenuCommandEnabled(const CGameMap& map, MenuCommand command) {
             return map.cityCount == map.maxCities;
         case MenuCommand::kVillageStatistics:
         case MenuCommand::kVillageAreas:
-            return map.CheckCityAreas(nullptr, 0) == 1;
+            return CheckCityAreas(map, nullptr, 0) == 1;
         case MenuCommand::kPlaceVillages:
-            return map.CheckCityAreas(nullptr, 1) == 1;
+            return CheckCityAreas(map, nullptr, 1) == 1;
         case MenuCommand::kCheckMap:
         case MenuCommand::kCheckCityAreas:
         case MenuCommand::kCellStatistics:

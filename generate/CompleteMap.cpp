@@ -1,6 +1,7 @@
 #include "generate/CompleteMap.h"
 
 #include "compute/AreaCalculator.h"
+#include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
 #include "generate/PlaceCities.h"
@@ -47,7 +48,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     }
     begin(kCompleteCheck);
     std::string text;
-    const int valid = map.CheckValidity(&text);
+    const int valid = CheckValidity(map, &text);
     if (report) *report = text;
     if (!valid) return fail(kCompleteCheckFailed);
     *failedStep = 0;

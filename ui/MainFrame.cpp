@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "compute/Validity.h"
 #include "model/GameMap.h"
 #include "ui/CellInfo.h"
 #include "ui/LeftView.h"
@@ -556,8 +557,8 @@ void CMainFrame::UpdateCommandUI(bool mapChecks) {
     enable(ID_PROPERTIES, free && map);
     enable(ID_REMOVE_AREAS, free && map);
     if (mapChecks) {
-        const bool cities = free && map && map->CheckCityAreas(nullptr, 1);
-        const bool all = cities && map->CheckCityAreas(nullptr, 0);
+        const bool cities = free && map && CheckCityAreas(*map, nullptr, 1);
+        const bool all = cities && CheckCityAreas(*map, nullptr, 0);
         enable(ID_PLACE_VILLAGES, cities);
         enable(ID_VILLAGE_AREAS, all);
         enable(ID_VILLAGE_STATISTICS, all);

@@ -13,6 +13,7 @@
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/Validity.h"
 #include "model/GameMap.h"
 #include "ui/ComputeWorker.h"
 #include "model/MapLimits.h"
@@ -79,7 +80,7 @@ void CMainFrame::OnCheckMap() {
     std::string text;
     {
         CWaitCursor wait;
-        document->GetMap()->CheckValidity(&text);
+        CheckValidity(*document->GetMap(), &text);
     }
     CMapCheckDlg dialog(this);
     dialog.SetText(text);
@@ -92,7 +93,7 @@ void CMainFrame::OnCheckCityAreas() {
     std::string text;
     {
         CWaitCursor wait;
-        document->GetMap()->CheckCityAreas(&text, 0);
+        CheckCityAreas(*document->GetMap(), &text, 0);
     }
     CMapCheckDlg dialog(this);
     dialog.SetText(text);

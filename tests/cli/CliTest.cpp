@@ -4,6 +4,7 @@
 
 #include "cli/Cli.h"
 #include "files/FilesTestUtil.h"
+#include "files/MapFile.h"
 #include "model/GameMap.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(Cli, ResizeStopsAtTheLargestMapAFileHolds) {
     CGameMap wide(4090, 3, -2045, -1, 24, 72, 3, 21, 10);
     wide.name = "Wide";
     wide.hasName = true;
-    ASSERT_EQ(wide.SaveToFile(in, 1), 1);
+    ASSERT_EQ(SaveToFile(wide, in, 1), 1);
     // Resizes in a row, as they once grew a map past what could be opened.
     CliResult r = Cli({"edit", in, out, "resize:24,72,1,2,0,0", "resize:24,72,1,2,0,0", "resize:24,72,1,0,0,0",
                        "resize:24,72,0,0,0,1"});
