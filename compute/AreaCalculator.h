@@ -191,10 +191,7 @@ public:
     int CommitMarkedSubAreas(int c, int all);
     int FindVillageRadius(int c, int* radius);
 
-    // ---- City area improvement -------------------------------------------
-    int ImproveCityAreas(ProgressCallback progress, void* userData);
-    int RemoveIsolatedCells(ProgressCallback progress, void* userData);
-    void SetCellCity(int c, int column, int row);
+    // (The improvement passes are CCityAreaImprovement, compute/Improve.h.)
 
     // ---- Statistics ---------------------------------------------------
     // Append the report to *text; 0 on failure (text may hold a message).

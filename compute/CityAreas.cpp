@@ -557,7 +557,6 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
 int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback progress,
                  void* userData, int retryBudget) {
     CGameMap& map = *calc.map;
-    ForgetImproveLists(calc);
     if (map.cityCount != map.maxCities) {
         SetError(error, kNotFull);
         return 0;
@@ -579,7 +578,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
         return 0;
     }
     calc.ResetCells();
-    SpreadAllCitiesFast(calc, radius, false);
+    SpreadAllCitiesFast(calc, radius);
 
     const std::vector<int32_t>& passable = PassableNodes(calc);
     std::vector<int32_t> stack;
@@ -623,7 +622,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             }
             calc.ResetCityStates();
             calc.ResetCells();
-            SpreadAllCitiesFast(calc, radius, false);
+            SpreadAllCitiesFast(calc, radius);
             marked.clear();
             growth.Forget();
             if (++retries > retryBudget && retryBudget > 0) {
@@ -655,7 +654,6 @@ void CAreaCalculator::ResetCityStates() {
 }
 
 void CAreaCalculator::ResetCells() {
-    ForgetImproveLists(*this);
     assignedCells = 0;
     for (int32_t index : PassableNodes(*this)) {
         AreaNode& node = nodes[index];

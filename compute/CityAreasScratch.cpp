@@ -16,12 +16,6 @@ const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc) {
     return s.passable;
 }
 
-void ForgetImproveLists(CAreaCalculator& calc) {
-    DominionScratch& s = DominionAccess::Of(calc);
-    s.improveListsReady = false;
-    s.keyNodesReady = false;
-}
-
 namespace {
 
 // What offering every city, in ascending order, at its straight-line distance
@@ -121,7 +115,7 @@ bool AllListsEmpty(CAreaCalculator& calc) {
 
 }  // namespace
 
-void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
+void SpreadAllCitiesFast(CAreaCalculator& calc, int radius) {
     DominionScratch& s = DominionAccess::Of(calc);
     if (AllListsEmpty(calc)) {
         SpreadCitiesInOrder(calc, s, radius);
@@ -148,18 +142,6 @@ void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
             if (!city.absent)
                 list.Offer(c, StraightLineDistance(column, row, city.column, city.row));
         }
-    }
-    s.keyNodesReady = false;
-    if (keepKeyNodes) {
-        s.keyNodes.assign(static_cast<size_t>(std::max<int>(calc.cityCount, 0)) + 1, {});
-        for (int32_t index : PassableNodes(calc)) {
-            const CandidateList& list = calc.nodes[index].candidates;
-            for (int e = 0; e < list.count; ++e) {
-                const int key = list.entries[e].key;
-                if (key >= 1 && key <= calc.cityCount) s.keyNodes[key].push_back({index, e});
-            }
-        }
-        s.keyNodesReady = true;
     }
 }
 

@@ -25,19 +25,6 @@ struct DominionScratch {
     std::vector<int32_t> outside;
     std::vector<CandidateList> outsideLists;
 
-    // Every inner list holds exactly what clearing them and
-    // SpreadAllCities(141 x N) gives (the improvement passes only read them).
-    bool improveListsReady = false;
-
-    // Where key c stands in the lists after the last SpreadAllCities: node
-    // and entry. Valid while the lists change only in their fixed flags.
-    struct KeySlot {
-        int32_t index;
-        int32_t slot;
-    };
-    bool keyNodesReady = false;
-    std::vector<std::vector<KeySlot>> keyNodes;
-
     // Scratch of the cities' spreads (SpreadAllCitiesFast): the search and
     // the passable cells.
     CBucketSearch spreadSearch;
@@ -53,20 +40,13 @@ struct DominionAccess {
 
 // Passable nodes in scan order.
 const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc);
-// Lists changed by something other than the improvement passes' spread.
-void ForgetImproveLists(CAreaCalculator& calc);
 // SpreadAllCities(radius) with the straight-line offers taken from a cache
 // and, on lists that are all empty, city searches that stop where the city
-// can enter no more lists; when keepKeyNodes is set, also records which
-// nodes took which city.
-void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes);
+// can enter no more lists.
+void SpreadAllCitiesFast(CAreaCalculator& calc, int radius);
 // FindCoverRadius with the same answer and radius, from one search per city
 // that stops at the quota and one search from all cities together.
 int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius);
-// The lists of the improvement passes (every city to 141 x N), made once and
-// kept while only those passes run.
-void PrepareImproveLists(CAreaCalculator& calc);
-
 inline int64_t DistanceOr(const CAreaCalculator& calc, int32_t index, int key, int64_t missing) {
     int d = 0;
     return calc.nodes[index].candidates.Find(key, &d) ? d : missing;

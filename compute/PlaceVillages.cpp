@@ -347,7 +347,6 @@ private:
 int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback progress,
                      void* userData) {
     CGameMap& map = *calc.map;
-    ForgetImproveLists(calc);
     if (map.villPerCity != 3 || map.maxVillages < 3 * calc.cityCount) {
         SetError(error, kCantPlace);
         return 0;

@@ -616,7 +616,6 @@ void CAreaCalculator::SetCellSubArea(int s, int column, int row) {
 
 int CAreaCalculator::CommitMarkedSubAreas(int c, int all) {
     if (c < 1 || c >= static_cast<int>(cityStates.size())) return 0;
-    ForgetImproveLists(*this);
     CityIndex index;
     index.Build(*this);
     // The unowned cells' part of the commit changes nothing that the
@@ -637,7 +636,6 @@ int CAreaCalculator::FindVillageRadius(int c, int* radius) {
 }
 
 int CAreaCalculator::CalcVillageAreasOfCity(int c) {
-    ForgetImproveLists(*this);
     CityIndex index;
     index.Build(*this);
     CVillageWork work(*this, index);
@@ -646,7 +644,6 @@ int CAreaCalculator::CalcVillageAreasOfCity(int c) {
 }
 
 int CAreaCalculator::ImproveVillageAreas() {
-    ForgetImproveLists(*this);
     CityIndex index;
     index.Build(*this);
     CVillageWork work(*this, index);
@@ -659,7 +656,6 @@ int CAreaCalculator::ImproveVillageAreas() {
 
 int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                                       VillageAreasFallback fallback) {
-    ForgetImproveLists(*this);
     if (!CheckConnected()) {
         SetError(error, kNotConnected);
         return 0;
