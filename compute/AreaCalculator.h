@@ -161,13 +161,6 @@ public:
     // retryBudget > 0: fail with "Can't calculate city areas for this map"
     // once the retry count passes it.
     int CalcCityAreas(const char** error, ProgressCallback progress, void* userData, int retryBudget = 0);
-    void ResetCityStates();
-    void ResetCells();
-    void FixEverywhere(int c);
-    // 1 when this assignment fills city c.
-    int AssignToCity(int c, int column, int row);
-    // 0 when a pre-assigned cell cannot be placed.
-    int CommitMarked(int all);
 
     // ---- Village placement ---------------------------------------------
     int PlaceVillages(const char** error, ProgressCallback progress, void* userData);
@@ -219,8 +212,6 @@ public:
     int16_t cityCount = 0;
     std::vector<ObjectState> villageStates;  // maxVillages + 1, [0] unused
     int16_t villageCount = 0;
-    int32_t openCities = 0;
-    int32_t assignedCells = 0;
     int32_t openSubAreas = 0;
     int32_t finalRadius = 0;
     int32_t mainComponent = 0;
