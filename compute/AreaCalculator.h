@@ -173,16 +173,6 @@ public:
     typedef int (*VillageAreasFallback)(CAreaCalculator& calc, int city);
     int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                          VillageAreasFallback fallback = nullptr);
-    int CalcVillageAreasOfCity(int c);
-    int ImproveVillageAreas();
-    void ResetSubAreaStates(int c);
-    void ResetSubAreaCells(int c);
-    void FixInCity(int c, int key);
-    // 1 when this assignment fills sub-area s (s < 0: city -s's centre).
-    int AssignToSubArea(int c, int s, int column, int row);
-    void SetCellSubArea(int s, int column, int row);
-    int CommitMarkedSubAreas(int c, int all);
-    int FindVillageRadius(int c, int* radius);
 
     // (The improvement passes are CCityAreaImprovement, compute/Improve.h.)
 
@@ -212,7 +202,6 @@ public:
     int16_t cityCount = 0;
     std::vector<ObjectState> villageStates;  // maxVillages + 1, [0] unused
     int16_t villageCount = 0;
-    int32_t openSubAreas = 0;
     int32_t finalRadius = 0;
     int32_t mainComponent = 0;
 
