@@ -176,11 +176,6 @@ public:
 
     // (The improvement passes are CCityAreaImprovement, compute/Improve.h.)
 
-    // ---- Statistics ---------------------------------------------------
-    // Append the report to *text; 0 on failure (text may hold a message).
-    int CityStatistics(std::string* text);
-    int VillageStatistics(std::string* text);
-
     // Holds a formatted failure text that an `error` result points at.
     std::string errorText;
 

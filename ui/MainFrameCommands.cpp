@@ -13,6 +13,7 @@
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/Statistics.h"
 #include "compute/Validity.h"
 #include "model/GameMap.h"
 #include "ui/ComputeWorker.h"
@@ -108,7 +109,7 @@ void CMainFrame::OnCityStatistics() {
     {
         CAreaCalculator calculator(document->GetMap());
         CWaitCursor wait;
-        ok = calculator.CityStatistics(&text);
+        ok = CityStatistics(calculator, &text);
     }
     if (!ok) {
         MessageBox(QStringLiteral("Error in city statistics calculation\r\n") +
@@ -128,7 +129,7 @@ void CMainFrame::OnVillageStatistics() {
     {
         CAreaCalculator calculator(document->GetMap());
         CWaitCursor wait;
-        ok = calculator.VillageStatistics(&text);
+        ok = VillageStatistics(calculator, &text);
     }
     if (!ok) {
         MessageBox(QStringLiteral("Error in village statistics calculation\r\n") +
