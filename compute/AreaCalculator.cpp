@@ -21,24 +21,6 @@ int CandidateList::Offer(int key, int dist) {
     return 1;
 }
 
-int CandidateList::OfferNew(int key, int dist) {
-    int p = count;
-    if (count == kCapacity) {
-        if (entries[kCapacity - 1].dist <= dist) return 0;
-        // The last entry goes, fixed or not.
-        --count;
-        --openCount;
-        p = count;
-    }
-    for (; p > 0 && entries[p - 1].dist > dist; --p) entries[p] = entries[p - 1];
-    entries[p].fixed = 0;
-    entries[p].key = static_cast<int16_t>(key);
-    entries[p].dist = dist;
-    ++count;
-    ++openCount;
-    return 1;
-}
-
 int CandidateList::FirstOpen(int includeFixed) const {
     for (int i = 0; i < count; ++i) {
         if (includeFixed || !entries[i].fixed) return entries[i].key;

@@ -74,6 +74,25 @@ public:
     Candidate entries[kCapacity];
 };
 
+// Inline: the spreads of every city enter a key per cell reached.
+inline int CandidateList::OfferNew(int key, int dist) {
+    int p = count;
+    if (count == kCapacity) {
+        if (entries[kCapacity - 1].dist <= dist) return 0;
+        // The last entry goes, fixed or not.
+        --count;
+        --openCount;
+        p = count;
+    }
+    for (; p > 0 && entries[p - 1].dist > dist; --p) entries[p] = entries[p - 1];
+    entries[p].fixed = 0;
+    entries[p].key = static_cast<int16_t>(key);
+    entries[p].dist = dist;
+    ++count;
+    ++openCount;
+    return 1;
+}
+
 struct AreaNode {
     CandidateList candidates;
     int16_t city = 0;     // -1: not passable; 0: no owner city; else the city

@@ -127,7 +127,12 @@ private:
 };
 
 template <class Steps, class Settle, class Ahead>
-int CBucketSearch::Run(int32_t maxDist, Steps&& steps, Settle&& settle, Ahead&& ahead) {
+int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&& ahead) {
+    // Copies of their own, whose addresses never escape, so that the steps'
+    // offsets and the distances' address stay in registers: the distance
+    // stores could otherwise alias them.
+    const std::decay_t<Steps> steps(stepsIn);
+    int32_t* const distance = dist.data();
     size_t pending = buckets[0].size() + buckets[1].size() + buckets[2].size();
     int settled = 0;
     bool stop = false;
@@ -140,10 +145,10 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& steps, Settle&& settle, Ahead&& 
                 if (k + kAhead < bucket.size()) ahead(bucket[k + kAhead]);
             }
             const int32_t node = bucket[k];
-            const int32_t d = dist[node];
+            const int32_t d = distance[node];
             // Settled already, or improved since it was queued.
             if (d == kSettled || d / 100 != current) continue;
-            dist[node] = kSettled;
+            distance[node] = kSettled;
             ++settled;
             const auto answer = settle(node, d);
             Next next;
@@ -156,13 +161,19 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& steps, Settle&& settle, Ahead&& 
             if (next == kHold) continue;
             steps(node, [&](int32_t to, int32_t cost) {
                 const int32_t nd = d + cost;
-                if (nd <= maxDist && Relax(to, nd)) ++pending;
+                if (nd > maxDist) return;
+                int32_t& g = distance[to];
+                if (g <= nd) return;  // settled (kSettled) or as near already
+                if (g == kFar) touched.push_back(to);
+                g = nd;
+                buckets[(nd / 100) % 3].push_back(to);
+                ++pending;
             });
         }
         pending -= bucket.size();
         bucket.clear();
     }
-    for (int32_t node : touched) dist[node] = kFar;
+    for (int32_t node : touched) distance[node] = kFar;
     touched.clear();
     for (auto& b : buckets) b.clear();
     return settled;
