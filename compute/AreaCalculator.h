@@ -76,19 +76,23 @@ public:
 
 // Inline: the spreads of every city enter a key per cell reached.
 inline int CandidateList::OfferNew(int key, int dist) {
-    int p = count;
-    if (count == kCapacity) {
-        if (entries[kCapacity - 1].dist <= dist) return 0;
+    Candidate* const e = entries;
+    int n = count;
+    if (n == kCapacity) {
+        if (e[n - 1].dist <= dist) return 0;
         // The last entry goes, fixed or not.
-        --count;
+        n = kCapacity - 1;
         --openCount;
-        p = count;
     }
-    for (; p > 0 && entries[p - 1].dist > dist; --p) entries[p] = entries[p - 1];
-    entries[p].fixed = 0;
-    entries[p].key = static_cast<int16_t>(key);
-    entries[p].dist = dist;
-    ++count;
+    int p = n;
+    while (p > 0 && e[p - 1].dist > dist) {
+        e[p] = e[p - 1];
+        --p;
+    }
+    e[p].fixed = 0;
+    e[p].key = static_cast<int16_t>(key);
+    e[p].dist = dist;
+    count = static_cast<int16_t>(n + 1);
     ++openCount;
     return 1;
 }
@@ -172,9 +176,13 @@ public:
     // 1 for a passable, unmarked cell with an owner (after MarkConnectedCells).
     int IsDetachedCell(int column, int row) const;
 
-    // ==== Computations defined in other files ==================================
-    // The members of this section belong to the dominion computations and the
-    // statistics; their owners may add private helpers here.
+    // ==== The dominion computations (defined in other files) ===================
+    // Each keeps its working state in objects of its own for the run. What
+    // stays here between runs depends on the land and the objects alone (the
+    // spreads' scratch below), besides the lists and finalRadius that the
+    // allocation leaves for its improvement. The improvement passes are
+    // CCityAreaImprovement (compute/Improve.h), the statistics free
+    // functions (compute/Statistics.h).
 
     // ---- City areas ---------------------------------------------------
     // retryBudget > 0: fail with "Can't calculate city areas for this map"
@@ -193,15 +201,14 @@ public:
     int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                          VillageAreasFallback fallback = nullptr);
 
-    // (The improvement passes are CCityAreaImprovement, compute/Improve.h.)
-
     // Holds a formatted failure text that an `error` result points at.
     std::string errorText;
 
 private:
-    // Working data that the dominion computations keep between their steps
-    // (compute/CityAreasScratch.h): the passable cells, the straight-line
-    // lists of cells beyond the main land, per-city cell lists.
+    // The spreads' scratch (compute/CityAreasScratch.h): the passable cells,
+    // the straight-line lists of the cells beyond the main land (checked
+    // against the main component and the city count before each use), the
+    // search of the cities' spreads.
     friend struct DominionAccess;
     std::shared_ptr<struct DominionScratch> dominion;
 

@@ -47,8 +47,6 @@ public:
 
     template <class Relax>
     void operator()(int32_t node, Relax&& relax) const {
-        constexpr int32_t kCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                                       kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
         for (int o = 0; o < 8; ++o) {
             const int32_t next = node + offsets_[o];
             if (next < 0 || next >= cellCount_) continue;
@@ -58,6 +56,9 @@ public:
     }
 
 private:
+    // Static, so that no call builds the table anew on the stack.
+    static constexpr int32_t kCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                                          kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
     int32_t offsets_[8];
     int32_t cellCount_;
     Enter enter_;
@@ -96,8 +97,9 @@ public:
     // per node (Next or bool: false is kStop), steps(node, relax) its
     // neighbours as relax(next, cost). ahead(node), when given, sees the
     // node settled a few places later in the bucket, so that it can fetch
-    // what that node's settle reads. Returns the nodes settled, the one that
-    // stopped the search included.
+    // what that node's settle reads. Returns the nodes reached (given a
+    // distance, the starts included); without a stop, every one of them was
+    // settled.
     template <class Steps, class Settle>
     int Run(int32_t maxDist, Steps&& steps, Settle&& settle) {
         return Run(maxDist, steps, settle, NoLookAhead());
@@ -134,7 +136,6 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&
     const std::decay_t<Steps> steps(stepsIn);
     int32_t* const distance = dist.data();
     size_t pending = buckets[0].size() + buckets[1].size() + buckets[2].size();
-    int settled = 0;
     bool stop = false;
     for (int current = 0; pending > 0 && !stop; ++current) {
         std::vector<int32_t>& bucket = buckets[current % 3];
@@ -149,7 +150,6 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&
             // Settled already, or improved since it was queued.
             if (d == kSettled || d / 100 != current) continue;
             distance[node] = kSettled;
-            ++settled;
             const auto answer = settle(node, d);
             Next next;
             if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, bool>) next = answer ? kExpand : kStop;
@@ -173,8 +173,9 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&
         pending -= bucket.size();
         bucket.clear();
     }
+    const int reached = static_cast<int>(touched.size());
     for (int32_t node : touched) distance[node] = kFar;
     touched.clear();
     for (auto& b : buckets) b.clear();
-    return settled;
+    return reached;
 }
