@@ -139,13 +139,15 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&
     bool stop = false;
     for (int current = 0; pending > 0 && !stop; ++current) {
         std::vector<int32_t>& bucket = buckets[current % 3];
-        // Steps cost at least one bucket width, so nothing is added to the
-        // bucket being walked.
-        for (size_t k = 0; k < bucket.size(); ++k) {
+        // Steps cost at least one bucket width and less than two, so nothing
+        // is added to the bucket being walked: its entries stay where they are.
+        const int32_t* const entries = bucket.data();
+        const size_t size = bucket.size();
+        for (size_t k = 0; k < size; ++k) {
             if constexpr (!std::is_same_v<std::decay_t<Ahead>, NoLookAhead>) {
-                if (k + kAhead < bucket.size()) ahead(bucket[k + kAhead]);
+                if (k + kAhead < size) ahead(entries[k + kAhead]);
             }
-            const int32_t node = bucket[k];
+            const int32_t node = entries[k];
             const int32_t d = distance[node];
             // Settled already, or improved since it was queued.
             if (d == kSettled || d / 100 != current) continue;
@@ -170,7 +172,7 @@ int CBucketSearch::Run(int32_t maxDist, Steps&& stepsIn, Settle&& settle, Ahead&
                 ++pending;
             });
         }
-        pending -= bucket.size();
+        pending -= size;
         bucket.clear();
     }
     const int reached = static_cast<int>(touched.size());
