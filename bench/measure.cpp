@@ -18,6 +18,7 @@
 
 #include "bench/BenchMaps.h"
 #include "compute/BalancedAreas.h"
+#include "compute/Validity.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ std::string FailedRules(const std::string& report) {
 
 // The enabling rules of the editor's menu: a command the editor would not
 // offer for this map is not run.
-int PlaceVillagesAvailable(const CGameMap& map) { return map.CheckCityAreas(nullptr, 1) == 1; }
-int VillageAreasAvailable(const CGameMap& map) { return map.CheckCityAreas(nullptr, 0) == 1; }
+int PlaceVillagesAvailable(const CGameMap& map) { return CheckCityAreas(map, nullptr, 1) == 1; }
+int VillageAreasAvailable(const CGameMap& map) { return CheckCityAreas(map, nullptr, 0) == 1; }
 
 SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     SeedResult r;
@@ -167,7 +168,7 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     }
     r.detachedAtEnd = bench::CountDetached(*map);
     std::string report;
-    Run(&r.check, *map, [&report](CGameMap& m, std::string*) { return m.CheckValidity(&report); });
+    Run(&r.check, *map, [&report](CGameMap& m, std::string*) { return CheckValidity(m, &report); });
     if (report.find("\r\nMap Check Ok.\r\n") == std::string::npos) r.failedRules = FailedRules(report);
     r.check.ok = r.check.ok && r.failedRules.empty();
 

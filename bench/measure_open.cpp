@@ -160,7 +160,7 @@ std::string MakeMap(int size, int seed, bool mountains, const std::string& path)
     if (mountains) AddMountains(map);
     QuietSink sink;
     IMessageSink* old = SetMessageSink(&sink);
-    const int saved = map.SaveToFile(path, 0);
+    const int saved = SaveToFile(map, path, 0);
     SetMessageSink(old);
     if (!saved) {
         std::fprintf(stderr, "saving %s failed: %s", path.c_str(), sink.last.c_str());

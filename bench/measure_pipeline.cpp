@@ -11,6 +11,7 @@
 #include <string>
 
 #include "compute/CityAreasCommand.h"
+#include "compute/Validity.h"
 #include "tests/compute/PipelineMaps.h"
 
 namespace {
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         }
         auto t3 = std::chrono::steady_clock::now();
         std::string report;
-        const int ok = map->CheckValidity(&report);
+        const int ok = CheckValidity(*map, &report);
         const int detached = DetachedCells(*map);
         const std::string failed = ok ? "" : FailedRules(report);
         okCity += city;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/BenchMaps.h"
+#include "compute/Validity.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void BM_Pipeline(benchmark::State& state) {
         if (!bench::RunCityAreas(*work, &error) || !bench::RunPlaceVillages(*work, &error) ||
             !bench::RunVillageAreas(*work, &error))
             failed = 1;
-        benchmark::DoNotOptimize(work->CheckValidity(nullptr));
+        benchmark::DoNotOptimize(CheckValidity(*work, nullptr));
     }
     if (failed) MarkFailed(state, error);
 }
@@ -151,7 +152,7 @@ void BM_CheckValidity(benchmark::State& state) {
     std::string report;
     for (auto _ : state) {
         report.clear();
-        benchmark::DoNotOptimize(input->CheckValidity(&report));
+        benchmark::DoNotOptimize(CheckValidity(*input, &report));
     }
 }
 

@@ -8,10 +8,12 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
+#include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
+#include "files/MapFile.h"
 #include "generate/CompleteMap.h"
 #include "generate/PlaceCities.h"
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
@@ -40,8 +42,8 @@ int SaveLikeFileSave(CGameMap& map, const std::string& path) {
     // says so (the writer says it for its own part).
     int saved = 0;
     try {
-        const int valid = map.CheckValidity(nullptr);
-        saved = map.SaveToFile(path, valid ? 0 : 1);
+        const int valid = CheckValidity(map, nullptr);
+        saved = SaveToFile(map, path, valid ? 0 : 1);
     } catch (const std::bad_alloc&) {
         ShowMessage(SaveOutOfMemoryMessage(path));
         return kCliFailed;
@@ -55,7 +57,7 @@ int SaveLikeFileSave(CGameMap& map, const std::string& path) {
 
 int RunCheck(CliContext& c, CGameMap& map, bool cityAreas, int citiesOnly) {
     std::string report;
-    int valid = cityAreas ? map.CheckCityAreas(&report, citiesOnly) : map.CheckValidity(&report);
+    int valid = cityAreas ? CheckCityAreas(map, &report, citiesOnly) : CheckValidity(map, &report);
     c.out << report;
     return valid ? kCliOk : kCliFailed;
 }

@@ -9,7 +9,7 @@
 #include "cli/Cli.h"
 #include "cli/CliCommands.h"
 #include "cli/MapEdits.h"
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compute/Validity.h"
 #include "generate/LandGenerator.h"
 #include "model/Messages.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <utility>
 
 // ---- CandidateList ----------------------------------------------------------
@@ -18,19 +17,7 @@ int CandidateList::Offer(int key, int dist) {
         }
         return 0;
     }
-    int p = 0;
-    while (p < count && entries[p].dist <= dist) ++p;
-    if (count == kCapacity) {
-        if (p == kCapacity) return 1;
-        count = kCapacity - 1;
-        --openCount;
-    }
-    for (int i = count; i > p; --i) entries[i] = entries[i - 1];
-    entries[p].fixed = 0;
-    entries[p].key = static_cast<int16_t>(key);
-    entries[p].dist = dist;
-    ++count;
-    ++openCount;
+    OfferNew(key, dist);
     return 1;
 }
 
@@ -157,58 +144,27 @@ void CAreaCalculator::ClearInnerLists() {
 
 // ---- Spreads ------------------------------------------------------------------------
 
-// An exact shortest-path search with a three-bucket queue (bucket width 100,
-// the cheapest step): a cell taken from the current bucket can no longer be
-// improved, so it is settled and offered at once. Every cell gets exactly one
-// offer of this key, so the order of the offers does not change any list.
+// Every cell gets exactly one offer of this key (the search settles each
+// cell once, at its final distance), so the order of the offers does not
+// change any list.
 int CAreaCalculator::Spread(int column, int row, int maxDist, int key, int areaCity) {
     if (!InGrid(column, row)) return 0;
     const int32_t cellCount = columns * rows;
-    if (static_cast<int32_t>(distanceGrid.size()) != cellCount) {
-        distanceGrid.assign(static_cast<size_t>(cellCount), kUnreached);
-    }
     const bool inArea = areaCity != INT_MIN;
-    const int32_t start = NodeIndex(column, row);
-    nodes[start].candidates.Offer(key, 0);
-    distanceGrid[start] = 0;
-    touched.clear();
-    touched.push_back(start);
-    for (auto& b : buckets) b.clear();
-    buckets[0].push_back(start);
-    size_t pending = 1;
-    const int32_t offsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                   {0, 1},   {1, -1}, {1, 0},  {1, 1}};
-    for (int current = 0; pending > 0; ++current) {
-        std::vector<int32_t>& bucket = buckets[current % 3];
-        // Steps cost at least one bucket width, so nothing is added to the
-        // bucket being walked.
-        for (size_t k = 0; k < bucket.size(); ++k) {
-            const int32_t index = bucket[k];
-            const int32_t d = distanceGrid[index];
-            if (d / 100 != current) continue;  // improved since it was queued
-            if (index != start) nodes[index].candidates.Offer(key, d);
-            for (const auto& o : offsets) {
-                const int32_t next = index + o[0] * rows + o[1];
-                if (next < 0 || next >= cellCount) continue;
-                const AreaNode& node = nodes[next];
-                if (node.city == -1 || (inArea && node.city != areaCity)) continue;
-                const int32_t nd = d + ((o[0] == 0 || o[1] == 0) ? kStepStraight : kStepDiagonal);
-                if (nd > maxDist) continue;
-                int32_t& g = distanceGrid[next];
-                if (g <= nd) continue;
-                if (g == kUnreached) touched.push_back(next);
-                g = nd;
-                buckets[(nd / 100) % 3].push_back(next);
-                ++pending;
-            }
-        }
-        pending -= bucket.size();
-        bucket.clear();
-    }
-    const int reached = static_cast<int>(touched.size());
-    for (int32_t index : touched) distanceGrid[index] = kUnreached;
-    touched.clear();
-    return reached;
+    spreadSearch.Prepare(cellCount);
+    spreadSearch.Start(NodeIndex(column, row), 0);
+    const AreaNode* const grid = nodes.data();
+    return spreadSearch.Run(
+        maxDist,
+        GridSteps(rows, cellCount,
+                  [grid, inArea, areaCity](int32_t next) {
+                      const int city = grid[next].city;
+                      return city != -1 && !(inArea && city != areaCity);
+                  }),
+        [this, key](int32_t index, int32_t d) {
+            nodes[index].candidates.Offer(key, d);
+            return true;
+        });
 }
 
 int CAreaCalculator::SpreadFrom(int column, int row, int maxDist, int key, int need) {
@@ -241,10 +197,8 @@ void CAreaCalculator::CollectOutsideMain() {
 
 // Straight-line offers of one object to the cells of CollectOutsideMain.
 void CAreaCalculator::OfferStraightLine(int key, int column, int row) {
-    for (int32_t index : outsideMain) {
-        const double dc = index / rows - column, dr = index % rows - row;
-        nodes[index].candidates.Offer(key, static_cast<int>(100.0 * std::sqrt(dc * dc + dr * dr)));
-    }
+    for (int32_t index : outsideMain)
+        nodes[index].candidates.Offer(key, StraightLineDistance(index / rows, index % rows, column, row));
 }
 
 void CAreaCalculator::SpreadAllCities(int radius) {

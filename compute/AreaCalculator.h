@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/GridSearch.h"
 #include "model/GameMap.h"
 #include "model/Progress.h"
 
@@ -24,10 +25,6 @@
 // the benchmark maps ended within 67 rounds; on land whose areas hold cells
 // cut off far away it took up to 248, each round a wider spread.
 constexpr int kVillageRoundBudget = 80;
-
-// Distance cost of one step.
-constexpr int kStepStraight = 100;
-constexpr int kStepDiagonal = 141;
 
 struct Candidate {
     uint8_t fixed = 0;  // 1: the object is full and takes no more cells
@@ -44,6 +41,10 @@ public:
     // Returns 1 when the key was new (entered or dropped for lack of room),
     // 0 when the key was already in the list.
     int Offer(int key, int dist);
+    // Offer of a key that the list does not hold, for a search that knows
+    // it: the same list, without looking for the key. 1 when entered, 0 when
+    // a full list holds 24 entries not farther.
+    int OfferNew(int key, int dist);
     // 1 and the entry's distance when the key is in the list (fixed or not).
     int Find(int key, int* dist) const {
         for (int i = 0; i < count; ++i) {
@@ -72,6 +73,29 @@ public:
     int16_t openCount = 0;  // entries in use whose fixed flag is clear
     Candidate entries[kCapacity];
 };
+
+// Inline: the spreads of every city enter a key per cell reached.
+inline int CandidateList::OfferNew(int key, int dist) {
+    Candidate* const e = entries;
+    int n = count;
+    if (n == kCapacity) {
+        if (e[n - 1].dist <= dist) return 0;
+        // The last entry goes, fixed or not.
+        n = kCapacity - 1;
+        --openCount;
+    }
+    int p = n;
+    while (p > 0 && e[p - 1].dist > dist) {
+        e[p] = e[p - 1];
+        --p;
+    }
+    e[p].fixed = 0;
+    e[p].key = static_cast<int16_t>(key);
+    e[p].dist = dist;
+    count = static_cast<int16_t>(n + 1);
+    ++openCount;
+    return 1;
+}
 
 struct AreaNode {
     CandidateList candidates;
@@ -152,21 +176,18 @@ public:
     // 1 for a passable, unmarked cell with an owner (after MarkConnectedCells).
     int IsDetachedCell(int column, int row) const;
 
-    // ==== Computations defined in other files ==================================
-    // The members of this section belong to the dominion computations and the
-    // statistics; their owners may add private helpers here.
+    // ==== The dominion computations (defined in other files) ===================
+    // Each keeps its working state in objects of its own for the run. What
+    // stays here between runs depends on the land and the objects alone (the
+    // spreads' scratch below), besides the lists and finalRadius that the
+    // allocation leaves for its improvement. The improvement passes are
+    // CCityAreaImprovement (compute/Improve.h), the statistics free
+    // functions (compute/Statistics.h).
 
     // ---- City areas ---------------------------------------------------
     // retryBudget > 0: fail with "Can't calculate city areas for this map"
     // once the retry count passes it.
     int CalcCityAreas(const char** error, ProgressCallback progress, void* userData, int retryBudget = 0);
-    void ResetCityStates();
-    void ResetCells();
-    void FixEverywhere(int c);
-    // 1 when this assignment fills city c.
-    int AssignToCity(int c, int column, int row);
-    // 0 when a pre-assigned cell cannot be placed.
-    int CommitMarked(int all);
 
     // ---- Village placement ---------------------------------------------
     int PlaceVillages(const char** error, ProgressCallback progress, void* userData);
@@ -179,34 +200,15 @@ public:
     typedef int (*VillageAreasFallback)(CAreaCalculator& calc, int city);
     int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                          VillageAreasFallback fallback = nullptr);
-    int CalcVillageAreasOfCity(int c);
-    int ImproveVillageAreas();
-    void ResetSubAreaStates(int c);
-    void ResetSubAreaCells(int c);
-    void FixInCity(int c, int key);
-    // 1 when this assignment fills sub-area s (s < 0: city -s's centre).
-    int AssignToSubArea(int c, int s, int column, int row);
-    void SetCellSubArea(int s, int column, int row);
-    int CommitMarkedSubAreas(int c, int all);
-    int FindVillageRadius(int c, int* radius);
-
-    // ---- City area improvement -------------------------------------------
-    int ImproveCityAreas(ProgressCallback progress, void* userData);
-    int RemoveIsolatedCells(ProgressCallback progress, void* userData);
-    void SetCellCity(int c, int column, int row);
-
-    // ---- Statistics ---------------------------------------------------
-    // Append the report to *text; 0 on failure (text may hold a message).
-    int CityStatistics(std::string* text);
-    int VillageStatistics(std::string* text);
 
     // Holds a formatted failure text that an `error` result points at.
     std::string errorText;
 
 private:
-    // Working data that the dominion computations keep between their steps
-    // (compute/CityAreasScratch.h): the passable cells, the straight-line
-    // lists of cells beyond the main land, per-city cell lists.
+    // The spreads' scratch (compute/CityAreasScratch.h): the passable cells,
+    // the straight-line lists of the cells beyond the main land (checked
+    // against the main component and the city count before each use), the
+    // search of the cities' spreads.
     friend struct DominionAccess;
     std::shared_ptr<struct DominionScratch> dominion;
 
@@ -221,18 +223,10 @@ public:
     int16_t cityCount = 0;
     std::vector<ObjectState> villageStates;  // maxVillages + 1, [0] unused
     int16_t villageCount = 0;
-    int32_t openCities = 0;
-    int32_t assignedCells = 0;
-    int32_t openSubAreas = 0;
-    // Scratch distances of the spreads, index column * rows + row. Holds
-    // kUnreached everywhere between spreads; a spread restores the cells it
-    // touched, so its cost follows the cells it reaches.
-    std::vector<int32_t> distanceGrid;
     int32_t finalRadius = 0;
     int32_t mainComponent = 0;
 
 private:
-    static constexpr int32_t kUnreached = 999999;
     // areaCity < -1: no area limit (SpreadFrom); else only nodes whose city
     // equals areaCity are entered (SpreadInArea). Returns the reached count.
     int Spread(int column, int row, int maxDist, int key, int areaCity);
@@ -241,8 +235,7 @@ private:
     void FloodFrom(int column, int row, int city);
     void MarkOutsideMain();
 
-    std::vector<int32_t> touched;        // cells with a distance in this spread
-    std::vector<int32_t> buckets[3];     // bucket queue of the spread search
+    CBucketSearch spreadSearch;
     std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
     uint32_t visitGeneration = 0;
     std::vector<int32_t> floodQueue;

@@ -133,12 +133,8 @@ private:
             const int n = node + dc * rows + dr;
             const int l = landOf[n];
             if (l < 0) continue;
-            if (i & 1) {
-                if (!Impassable(node + dc * rows) || !Impassable(node + dr)) continue;
-                f(l, kStepDiagonal);
-            } else {
-                f(l, kStepStraight);
-            }
+            if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return Impassable(node + fc * rows + fr); })) continue;
+            f(l, (i & 1) ? kStepDiagonal : kStepStraight);
         }
     }
 

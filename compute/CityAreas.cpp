@@ -38,6 +38,13 @@ void SetError(const char** error, const char* text) {
     if (error) *error = text;
 }
 
+// The allocation's running counts: the cities not yet full, the cells
+// assigned so far (every city's own cell included).
+struct CityCounts {
+    int32_t openCities = 0;
+    int32_t assignedCells = 0;
+};
+
 bool IsOwnCityCell(const CAreaCalculator& calc, int32_t index) {
     const int c = calc.nodes[index].city;
     if (c < 1 || c >= static_cast<int>(calc.cityStates.size())) return false;
@@ -71,16 +78,16 @@ OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
     return r;
 }
 
-// AssignToCity without touching any list (the flags follow the states) and
-// without the node: the city's count and the map.
-int CountCityCell(CAreaCalculator& calc, int c, int column, int row) {
-    ++calc.assignedCells;
+// A cell assigned to city c without touching any list (the flags follow the
+// states) and without the node: the city's count and the map.
+int CountCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int column, int row) {
+    ++counts.assignedCells;
     ObjectState& state = calc.cityStates[c];
     ++state.assigned;
     int filled = 0;
     if (state.assigned == calc.CityQuota()) {
         state.open = 0;
-        --calc.openCities;
+        --counts.openCities;
         filled = 1;
     }
     calc.map->SelectObject(calc.CellX(state.column), calc.CellY(state.row));
@@ -88,12 +95,12 @@ int CountCityCell(CAreaCalculator& calc, int c, int column, int row) {
     return filled;
 }
 
-// AssignToCity without touching any list.
-int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int row) {
+// A cell assigned to city c, its node included, without touching any list.
+int AssignCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int32_t index, int column, int row) {
     AreaNode& node = calc.nodes[index];
     node.city = static_cast<int16_t>(c);
     node.subArea = 0;
-    return CountCityCell(calc, c, column, row);
+    return CountCityCell(calc, counts, c, column, row);
 }
 
 // CommitMarked over lists whose flags all stand clear, reading "open" from
@@ -107,8 +114,8 @@ int AssignCityCell(CAreaCalculator& calc, int c, int32_t index, int column, int 
 // cell, the commit writes only the marked ones, and the growth writes the
 // nodes of the cells it assigns only when no other attempt follows (see
 // CCityGrowth::Run). So that walk is left out.
-int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>& marked) {
-    calc.assignedCells = calc.cityCount;  // every city holds its own cell
+int CommitMarkedFast(CAreaCalculator& calc, CityCounts& counts, int all, const std::vector<int32_t>& marked) {
+    counts.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
     if (!all) {
         for (int32_t index : marked) {
@@ -121,7 +128,7 @@ int CommitMarkedFast(CAreaCalculator& calc, int all, const std::vector<int32_t>&
                 c = open.k1;
                 node.city = static_cast<int16_t>(c);
             }
-            if (AssignCityCell(calc, c, index, index / calc.rows, index % calc.rows)) completed = 1;
+            if (AssignCityCell(calc, counts, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
     }
     return 1;
@@ -214,8 +221,8 @@ private:
 // cells grown and marked, and the lists do not change at all.
 class CCityGrowth {
 public:
-    CCityGrowth(CAreaCalculator& c, ProgressCallback p, void* u, int64_t total)
-        : calc(c), progress(p), userData(u), totalCells(total) {}
+    CCityGrowth(CAreaCalculator& c, CityCounts& n, ProgressCallback p, void* u, int64_t total)
+        : calc(c), counts(n), progress(p), userData(u), totalCells(total) {}
 
     // 1: the attempt ended (restart pending or every city full); 0: Q ran
     // empty while a city was open. marked: the marked cells in scan order.
@@ -269,11 +276,12 @@ private:
     }
     void Report() {
         if (!progress) return;
-        const int64_t percent = totalCells ? calc.assignedCells * int64_t{100} / totalCells : 0;
+        const int64_t percent = totalCells ? counts.assignedCells * int64_t{100} / totalCells : 0;
         progress(userData, retries, static_cast<int>(percent));
     }
 
     CAreaCalculator& calc;
+    CityCounts& counts;
     ProgressCallback progress;
     void* userData;
     int64_t totalCells;
@@ -442,7 +450,7 @@ int CCityGrowth::Assign(int pos, int c) {
     Remove(pos, kAssigned);
     owner[index] = static_cast<int16_t>(c);
     grown.push_back(index);
-    const int filled = CountCityCell(calc, c, q.column, q.row);
+    const int filled = CountCityCell(calc, counts, c, q.column, q.row);
     if (filled) open[c] = 0;
     const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
     for (int32_t n : side) {
@@ -533,15 +541,15 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& m
 int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
     int32_t threshold = area_scores::kFirstThreshold;
     for (;;) {
-        if (calc.openCities == 0 || restart) return 1;
+        if (counts.openCities == 0 || restart) return 1;
         if (alive == 0) return 0;
         // Certain passes: cells with a single open candidate.
         for (;;) {
             const int filled = CertainPass(forced, restart);
-            if (!filled || restart || calc.openCities == 0) break;
+            if (!filled || restart || counts.openCities == 0) break;
             if (alive == 0) return 0;
         }
-        if (restart || calc.openCities == 0) continue;
+        if (restart || counts.openCities == 0) continue;
         // Contested passes, each admitting cells up to the threshold.
         for (;;) {
             if (alive == 0) return 0;
@@ -555,10 +563,37 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
     }
 }
 
+// Every city open again with its own cell.
+void ResetCityStates(CAreaCalculator& calc, CityCounts& counts) {
+    counts.openCities = calc.cityCount;
+    for (int c = 1; c <= calc.cityCount && c < static_cast<int>(calc.cityStates.size()); ++c) {
+        calc.cityStates[c].assigned = 1;  // its own cell
+        calc.cityStates[c].open = 1;
+    }
+}
+
+// Every cell unowned and unmarked with an empty list, but the cities' own.
+void ResetCells(CAreaCalculator& calc, CityCounts& counts) {
+    counts.assignedCells = 0;
+    for (int32_t index : PassableNodes(calc)) {
+        AreaNode& node = calc.nodes[index];
+        node.candidates.Clear();
+        node.mark = 0;
+        node.subArea = 0;
+        node.city = 0;
+    }
+    // A city's own cell always stays with its city.
+    for (int c = 1; c <= calc.cityCount && c < static_cast<int>(calc.cityStates.size()); ++c) {
+        const ObjectState& s = calc.cityStates[c];
+        if (s.absent || !calc.InGrid(s.column, s.row)) continue;
+        AreaNode& node = calc.Node(s.column, s.row);
+        if (node.city != -1) node.city = static_cast<int16_t>(c);
+    }
+}
+
 int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback progress,
                  void* userData, int retryBudget) {
     CGameMap& map = *calc.map;
-    ForgetImproveLists(calc);
     if (map.cityCount != map.maxCities) {
         SetError(error, kNotFull);
         return 0;
@@ -571,16 +606,17 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
                           static_cast<int64_t>(map.cityCount) * map.areaPerCity;
     const int quota = calc.CityQuota();
     const int64_t radiusLimit = int64_t{141} * quota + area_scores::kRadiusSlack;
+    CityCounts counts;
 
-    calc.ResetCityStates();
-    calc.ResetCells();
+    ResetCityStates(calc, counts);
+    ResetCells(calc, counts);
     int radius = 0;
     if (!FindCoverRadiusFast(calc, &radius)) {
         SetError(error, kNoRadius);
         return 0;
     }
-    calc.ResetCells();
-    SpreadAllCitiesFast(calc, radius, false);
+    ResetCells(calc, counts);
+    SpreadAllCitiesFast(calc, radius);
 
     const std::vector<int32_t>& passable = PassableNodes(calc);
     std::vector<int32_t> stack;
@@ -593,7 +629,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     fillOutside();
     int retries = 0;
     bool restart = true;
-    CCityGrowth growth(calc, progress, userData, total);
+    CCityGrowth growth(calc, counts, progress, userData, total);
     std::vector<int32_t> marked;  // the marked cells in scan order
     while (restart) {
         restart = false;
@@ -615,16 +651,16 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
             stack.clear();
             all = 0;
         }
-        calc.ResetCityStates();
-        if (!CommitMarkedFast(calc, all, marked)) {
+        ResetCityStates(calc, counts);
+        if (!CommitMarkedFast(calc, counts, all, marked)) {
             radius += area_scores::kRadiusStep;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
                 return 0;
             }
-            calc.ResetCityStates();
-            calc.ResetCells();
-            SpreadAllCitiesFast(calc, radius, false);
+            ResetCityStates(calc, counts);
+            ResetCells(calc, counts);
+            SpreadAllCitiesFast(calc, radius);
             marked.clear();
             growth.Forget();
             if (++retries > retryBudget && retryBudget > 0) {
@@ -646,96 +682,6 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
 }
 
 }  // namespace
-
-void CAreaCalculator::ResetCityStates() {
-    openCities = cityCount;
-    for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
-        cityStates[c].assigned = 1;  // its own cell
-        cityStates[c].open = 1;
-    }
-}
-
-void CAreaCalculator::ResetCells() {
-    ForgetImproveLists(*this);
-    assignedCells = 0;
-    for (int32_t index : PassableNodes(*this)) {
-        AreaNode& node = nodes[index];
-        node.candidates.Clear();
-        node.mark = 0;
-        node.subArea = 0;
-        node.city = 0;
-    }
-    // A city's own cell always stays with its city.
-    for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
-        const ObjectState& s = cityStates[c];
-        if (s.absent || !InGrid(s.column, s.row)) continue;
-        AreaNode& node = Node(s.column, s.row);
-        if (node.city != -1) node.city = static_cast<int16_t>(c);
-    }
-}
-
-void CAreaCalculator::FixEverywhere(int c) {
-    for (int32_t index : PassableNodes(*this)) nodes[index].candidates.Fix(c);
-}
-
-int CAreaCalculator::AssignToCity(int c, int column, int row) {
-    AreaNode& node = Node(column, row);
-    node.city = static_cast<int16_t>(c);
-    node.subArea = 0;
-    ++assignedCells;
-    ObjectState& state = cityStates[c];
-    ++state.assigned;
-    int filled = 0;
-    if (state.assigned == CityQuota()) {
-        state.open = 0;
-        --openCities;
-        FixEverywhere(c);
-        filled = 1;
-    }
-    map->SelectObject(CellX(state.column), CellY(state.row));
-    map->AssignCell(CellX(column), CellY(row));
-    return filled;
-}
-
-int CAreaCalculator::CommitMarked(int all) {
-    for (int32_t index : PassableNodes(*this)) {
-        CandidateList& list = nodes[index].candidates;
-        list.openCount = list.count;
-        for (int e = 0; e < list.count; ++e) list.entries[e].fixed = 0;
-    }
-    assignedCells = cityCount;  // every city holds its own cell
-    int completed = 0;
-    if (!all) {
-        for (int32_t index : PassableNodes(*this)) {
-            AreaNode& node = nodes[index];
-            if (!node.mark) continue;
-            int c = node.city;
-            if (c <= 0) return 0;
-            if (completed && !cityStates[c].open) {
-                if (node.candidates.openCount == 0) return 0;
-                c = node.candidates.FirstOpen(0);
-                node.city = static_cast<int16_t>(c);
-                if (c == 0) return 0;
-            }
-            if (AssignToCity(c, index / rows, index % rows)) completed = 1;
-        }
-    }
-    for (int32_t index : PassableNodes(*this)) {
-        AreaNode& node = nodes[index];
-        if (!all && node.mark) continue;
-        if (IsOwnCityCell(*this, index)) continue;
-        CandidateList& list = node.candidates;
-        list.openCount = list.count;
-        for (int e = 0; e < list.count; ++e) {
-            list.entries[e].fixed = CityOpen(*this, list.entries[e].key) ? 0 : 1;
-            list.openCount -= list.entries[e].fixed;
-        }
-        node.mark = 0;
-        node.subArea = 0;
-        node.city = 0;
-    }
-    return 1;
-}
 
 int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData,
                                    int retryBudget) {

@@ -6,6 +6,7 @@
 
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasMessages.h"
+#include "compute/Improve.h"
 
 int CityAreasRetryBudget(int cities) {
     if (cities < 1) return 0;
@@ -17,12 +18,13 @@ int RunGrowthCityAreas(CAreaCalculator& calc, const char** error, ProgressCallba
                        CityAreasPhaseCallback phase, void* phaseData, int retryBudget) {
     const int ok = calc.CalcCityAreas(error, progress, userData, retryBudget);
     if (!ok) return 0;
+    CCityAreaImprovement improvement(calc);
     for (int i = 0;;) {
         if (phase) phase(phaseData, kPhaseImprove);
-        calc.ImproveCityAreas(progress, userData);
+        improvement.ImproveCityAreas(progress, userData);
         if (++i > 10) break;
         if (phase) phase(phaseData, kPhaseRemoveIsolated);
-        if (calc.RemoveIsolatedCells(progress, userData)) break;
+        if (improvement.RemoveIsolatedCells(progress, userData)) break;
     }
     return ok;
 }

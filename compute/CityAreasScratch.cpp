@@ -16,12 +16,6 @@ const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc) {
     return s.passable;
 }
 
-void ForgetImproveLists(CAreaCalculator& calc) {
-    DominionScratch& s = DominionAccess::Of(calc);
-    s.improveListsReady = false;
-    s.keyNodesReady = false;
-}
-
 namespace {
 
 // What offering every city, in ascending order, at its straight-line distance
@@ -76,84 +70,33 @@ namespace {
 // true one and drops it for the same reason. Since each key enters a list
 // once, in ascending order, an entry simply goes behind those not farther.
 void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) {
-    constexpr int32_t kUnreached = INT32_MAX;
-    constexpr int32_t kSettled = -1;
-    constexpr size_t kAhead = 8;
     const int32_t cellCount = calc.columns * calc.rows;
-    if (static_cast<int32_t>(s.spreadDist.size()) != cellCount) s.spreadDist.assign(cellCount, kUnreached);
-    int32_t* dist = s.spreadDist.data();
     AreaNode* nodes = calc.nodes.data();
-    const int32_t rows = calc.rows;
-    const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
-    const int32_t costs[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
-    std::vector<int32_t>& touched = s.spreadTouched;
     // The cells a search may step on, packed: the nodes lie far apart in
     // memory, and the searches look at every neighbour of every cell.
     s.spreadOpen.resize(cellCount);
     uint8_t* open = s.spreadOpen.data();
     for (int32_t i = 0; i < cellCount; ++i) open[i] = nodes[i].city != -1;
+    const auto steps = GridSteps(calc.rows, cellCount, [open](int32_t next) { return open[next] != 0; });
+    // The lists are read in bucket order, scattered over the grid: fetch a
+    // few cells ahead (the count and the last entry).
+    const auto ahead = [nodes](int32_t node) {
+        const CandidateList& list = nodes[node].candidates;
+        __builtin_prefetch(&list);
+        __builtin_prefetch(&list.entries[CandidateList::kCapacity - 1]);
+    };
     const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
     for (int c = 1; c <= lastCity; ++c) {
         const ObjectState& city = calc.cityStates[c];
         if (city.absent || !calc.InGrid(city.column, city.row)) continue;
-        const int32_t start = calc.NodeIndex(city.column, city.row);
-        touched.clear();
-        for (auto& b : s.spreadBuckets) b.clear();
-        dist[start] = 0;
-        touched.push_back(start);
-        s.spreadBuckets[0].push_back(start);
-        size_t pending = 1;
-        for (int current = 0; pending > 0; ++current) {
-            std::vector<int32_t>& bucket = s.spreadBuckets[current % 3];
-            for (size_t k = 0; k < bucket.size(); ++k) {
-                // The lists are read in bucket order, scattered over the grid:
-                // fetch a few cells ahead (the count and the last entry).
-                if (k + kAhead < bucket.size()) {
-                    const CandidateList& ahead = nodes[bucket[k + kAhead]].candidates;
-                    __builtin_prefetch(&ahead);
-                    __builtin_prefetch(&ahead.entries[CandidateList::kCapacity - 1]);
-                }
-                const int32_t index = bucket[k];
-                const int32_t d = dist[index];
-                // Settled already, or improved since it was queued.
-                if (d == kSettled || d / 100 != current) continue;
-                dist[index] = kSettled;
-                CandidateList& list = nodes[index].candidates;
-                Candidate* e = list.entries;
-                int n = list.count;
-                if (n == CandidateList::kCapacity) {
-                    if (e[n - 1].dist <= d) continue;
-                    n = CandidateList::kCapacity - 1;  // the last entry is dropped
-                }
-                int p = n;
-                while (p > 0 && e[p - 1].dist > d) {
-                    e[p] = e[p - 1];
-                    --p;
-                }
-                e[p].fixed = 0;
-                e[p].key = static_cast<int16_t>(c);
-                e[p].dist = d;
-                list.count = static_cast<int16_t>(n + 1);
-                list.openCount = static_cast<int16_t>(n + 1);
-                for (int o = 0; o < 8; ++o) {
-                    const int32_t next = index + offsets[o];
-                    if (next < 0 || next >= cellCount) continue;
-                    if (!open[next]) continue;
-                    const int32_t nd = d + costs[o];
-                    if (nd > radius) continue;
-                    int32_t& g = dist[next];
-                    if (g <= nd) continue;  // kSettled included
-                    if (g == kUnreached) touched.push_back(next);
-                    g = nd;
-                    s.spreadBuckets[(nd / 100) % 3].push_back(next);
-                    ++pending;
-                }
-            }
-            pending -= bucket.size();
-            bucket.clear();
-        }
-        for (int32_t index : touched) dist[index] = kUnreached;
+        s.spreadSearch.Prepare(cellCount);
+        s.spreadSearch.Start(calc.NodeIndex(city.column, city.row), 0);
+        s.spreadSearch.Run(
+            radius, steps,
+            [nodes, c](int32_t index, int32_t d) {
+                return nodes[index].candidates.OfferNew(c, d) ? CBucketSearch::kExpand : CBucketSearch::kHold;
+            },
+            ahead);
     }
 }
 
@@ -172,7 +115,7 @@ bool AllListsEmpty(CAreaCalculator& calc) {
 
 }  // namespace
 
-void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
+void SpreadAllCitiesFast(CAreaCalculator& calc, int radius) {
     DominionScratch& s = DominionAccess::Of(calc);
     if (AllListsEmpty(calc)) {
         SpreadCitiesInOrder(calc, s, radius);
@@ -200,26 +143,16 @@ void SpreadAllCitiesFast(CAreaCalculator& calc, int radius, bool keepKeyNodes) {
                 list.Offer(c, StraightLineDistance(column, row, city.column, city.row));
         }
     }
-    s.keyNodesReady = false;
-    if (keepKeyNodes) {
-        s.keyNodes.assign(static_cast<size_t>(std::max<int>(calc.cityCount, 0)) + 1, {});
-        for (int32_t index : PassableNodes(calc)) {
-            const CandidateList& list = calc.nodes[index].candidates;
-            for (int e = 0; e < list.count; ++e) {
-                const int key = list.entries[e].key;
-                if (key >= 1 && key <= calc.cityCount) s.keyNodes[key].push_back({index, e});
-            }
-        }
-        s.keyNodesReady = true;
-    }
 }
 
 int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     const int quota = calc.CityQuota();
     const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
     constexpr int kLastRadius = 5000;
-    CAreaSearch search;
-    auto anywhere = [](int32_t) { return true; };
+    CBucketSearch search;
+    const AreaNode* const nodes = calc.nodes.data();
+    const int32_t cellCount = calc.columns * calc.rows;
+    const auto steps = GridSteps(calc.rows, cellCount, [nodes](int32_t next) { return nodes[next].city != -1; });
 
     // The radius every city needs for its quota: the largest quota-th
     // smallest distance. Searching whole buckets past the quota-th cell makes
@@ -232,7 +165,9 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
         const int32_t start = calc.NodeIndex(city.column, city.row);
         found.clear();
         int lastBucket = INT_MAX;
-        search.Run(calc, &start, 1, kLastRadius, anywhere, [&](int32_t, int32_t d) {
+        search.Prepare(cellCount);
+        search.Start(start, 0);
+        search.Run(kLastRadius, steps, [&](int32_t, int32_t d) {
             if (d / 100 > lastBucket) return false;
             found.push_back(d);
             if (static_cast<int>(found.size()) == quota) lastBucket = d / 100;
@@ -258,7 +193,9 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     }
     int64_t reachedMain = 0;
     int farthest = 0;
-    search.Run(calc, starts.data(), static_cast<int>(starts.size()), kLastRadius, anywhere,
+    search.Prepare(cellCount);
+    for (int32_t start : starts) search.Start(start, 0);
+    search.Run(kLastRadius, steps,
                [&](int32_t index, int32_t d) {
                    if (calc.nodes[index].component == calc.mainComponent) {
                        ++reachedMain;

@@ -4,6 +4,7 @@
 
 #include "compute/AreaCalculator.h"
 #include "compute/ConnectivityCheck.h"
+#include "compute/GridSearch.h"
 #include "model/GameMap.h"
 
 namespace {
@@ -108,9 +109,9 @@ int CAreaCalculator::CheckConnected() {
     return 1;
 }
 
-// The flood of one city's area from (column, row): side steps, and corner
-// steps whose two flanking cells are both impassable. Cells outside the main
-// component count as visited from the start, so the flood never enters them.
+// The flood of one city's area from (column, row), taking the steps that
+// FloodStepOpen allows. Cells outside the main component count as visited
+// from the start, so the flood never enters them.
 void CAreaCalculator::FloodFrom(int column, int row, int city) {
     if (!InGrid(column, row)) return;
     const size_t cellCount = nodes.size();
@@ -135,7 +136,7 @@ void CAreaCalculator::FloodFrom(int column, int row, int city) {
                 if (dc == 0 && dr == 0) continue;
                 const int nc = c + dc, nr = r + dr;
                 if (!InGrid(nc, nr)) continue;
-                if (dc != 0 && dr != 0 && !(blocked(c, nr) && blocked(nc, r))) continue;
+                if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
                 const int32_t index = NodeIndex(nc, nr);
                 AreaNode& node = nodes[index];
                 if (node.city <= 0 || node.city != city) continue;
@@ -293,7 +294,7 @@ void CConnectivityCheck::FloodFrom(int column, int row, int city) {
                 if (dc == 0 && dr == 0) continue;
                 const int nc = c + dc, nr = r + dr;
                 if (!InGrid(nc, nr)) continue;
-                if (dc != 0 && dr != 0 && !(blocked(c, nr) && blocked(nc, r))) continue;
+                if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
                 const int32_t index = Index(nc, nr);
                 if (city_[index] <= 0 || city_[index] != city) continue;
                 // Only this city's flood enters its cells, so one bit tells

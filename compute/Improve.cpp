@@ -1,15 +1,12 @@
 // The polish of the city areas: border swaps between neighbouring cities
 // (the trade of cells cut off from their city is in Isolated.cpp).
-//
-// Both passes read the lists of one spread (every city to 141 x N). That
-// spread depends only on the land and the cities, and neither pass changes a
-// list, so it is made once and kept while only these passes run.
+#include "compute/Improve.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 
@@ -250,27 +247,23 @@ private:
 
 }  // namespace
 
-void PrepareImproveLists(CAreaCalculator& calc) {
-    DominionScratch& s = DominionAccess::Of(calc);
-    if (s.improveListsReady) return;
+CCityAreaImprovement::CCityAreaImprovement(CAreaCalculator& calculator) : calc(calculator) {
     for (int32_t index : PassableNodes(calc)) calc.nodes[index].candidates.Clear();
-    SpreadAllCitiesFast(calc, kStepDiagonal * calc.CityQuota(), false);
-    s.improveListsReady = true;
+    SpreadAllCitiesFast(calc, kStepDiagonal * calc.CityQuota());
 }
 
-void CAreaCalculator::SetCellCity(int c, int column, int row) {
-    Node(column, row).city = static_cast<int16_t>(c);
-    if (c >= 1 && c < static_cast<int>(cityStates.size())) {
-        map->SelectObject(CellX(cityStates[c].column), CellY(cityStates[c].row));
+void CCityAreaImprovement::SetCellCity(int c, int column, int row) {
+    calc.Node(column, row).city = static_cast<int16_t>(c);
+    if (c >= 1 && c < static_cast<int>(calc.cityStates.size())) {
+        calc.map->SelectObject(calc.CellX(calc.cityStates[c].column), calc.CellY(calc.cityStates[c].row));
     }
-    map->AssignCell(CellX(column), CellY(row));
+    calc.map->AssignCell(calc.CellX(column), calc.CellY(row));
 }
 
-int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData) {
-    const int radius = finalRadius;
-    const int cities = cityCount;
-    PrepareImproveLists(*this);
-    const std::vector<int32_t>& passable = PassableNodes(*this);
+int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* userData) {
+    const int radius = calc.finalRadius;
+    const int cities = calc.cityCount;
+    const std::vector<int32_t>& passable = PassableNodes(calc);
 
     // While the passes run, node cities change only by the swaps below
     // (the progress callback only reports), and a swap trades two cells
@@ -278,37 +271,37 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
     // cities that the swaps keep in step, answers the neighbour counts, and
     // the cells that a pass considers at all (main land, an owner city, not a
     // city's own cell) are the same in every pass and are listed once.
-    std::vector<int16_t> owner(nodes.size());
-    for (size_t index = 0; index < nodes.size(); ++index) owner[index] = nodes[index].city;
+    std::vector<int16_t> owner(calc.nodes.size());
+    for (size_t index = 0; index < calc.nodes.size(); ++index) owner[index] = calc.nodes[index].city;
     // Passable cells lie strictly inside the grid, so a passable cell has
     // its four side neighbours in the grid; one owned by c (c > 0) is
     // passable, as OwnedNeighbours requires.
     auto owned = [&](int c, int32_t index) {
-        return (owner[index - rows] == c) + (owner[index + rows] == c) + (owner[index - 1] == c) +
+        return (owner[index - calc.rows] == c) + (owner[index + calc.rows] == c) + (owner[index - 1] == c) +
                (owner[index + 1] == c);
     };
     // Of a considered cell: OwnedNeighbours of its own city, and its distance
     // to that city. The lists stay as they are, so both change only at a
     // swap, for the two cells (the distance) and around them (the count).
-    std::vector<int8_t> sameCount(nodes.size());
-    std::vector<int64_t> ownDistance(nodes.size());
+    std::vector<int8_t> sameCount(calc.nodes.size());
+    std::vector<int64_t> ownDistance(calc.nodes.size());
     std::vector<int32_t> considered;
     for (int32_t index : passable) {
-        const AreaNode& node = nodes[index];
-        if (node.component != mainComponent || node.city <= 0 || node.city > cities) continue;
-        if (map->IsCity(CellX(index / rows), CellY(index % rows))) continue;
+        const AreaNode& node = calc.nodes[index];
+        if (node.component != calc.mainComponent || node.city <= 0 || node.city > cities) continue;
+        if (calc.map->IsCity(calc.CellX(index / calc.rows), calc.CellY(index % calc.rows))) continue;
         considered.push_back(index);
         sameCount[index] = static_cast<int8_t>(owned(node.city, index));
-        ownDistance[index] = DistanceOr(*this, index, node.city, kMissing);
+        ownDistance[index] = DistanceOr(calc, index, node.city, kMissing);
     }
     auto recount = [&](int32_t index) {
         if (owner[index] > 0) sameCount[index] = static_cast<int8_t>(owned(owner[index], index));
     };
     auto afterSwap = [&](int32_t cell) {
-        ownDistance[cell] = DistanceOr(*this, cell, owner[cell], kMissing);
+        ownDistance[cell] = DistanceOr(calc, cell, owner[cell], kMissing);
         recount(cell);
-        recount(cell - rows);
-        recount(cell + rows);
+        recount(cell - calc.rows);
+        recount(cell + calc.rows);
         recount(cell - 1);
         recount(cell + 1);
     };
@@ -337,7 +330,7 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
             if (n <= 3 || (n == 4 && d >= radius - area_scores::kCityBorderBand))
                 queues[owner[index]].Push(index, d);
         }
-        bounds.Build(*this, queues);
+        bounds.Build(calc, queues);
 
         // Trying the cells a of queue i, each against the cells b of queue
         // j, with a and b swapping when
@@ -397,7 +390,7 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                     const int64_t diff = toward + delta[slot];
                     if (diff >= 100) return false;
                     int dn = gain[slot] + aGain;
-                    if (SideNeighbours(a, qj.cells[slot].index, rows)) dn -= 2;
+                    if (SideNeighbours(a, qj.cells[slot].index, calc.rows)) dn -= 2;
                     return diff < SwapLimit(dn);
                 };
                 int found = -1;
@@ -415,8 +408,8 @@ int CAreaCalculator::ImproveCityAreas(ProgressCallback progress, void* userData)
                 const int32_t b = qj.cells[found].index;
                 if (progress) progress(userData, iteration, swaps);
                 ++swaps;
-                SetCellCity(i, b / rows, b % rows);
-                SetCellCity(j, a / rows, a % rows);
+                SetCellCity(i, b / calc.rows, b % calc.rows);
+                SetCellCity(j, a / calc.rows, a % calc.rows);
                 owner[b] = static_cast<int16_t>(i);
                 owner[a] = static_cast<int16_t>(j);
                 afterSwap(a);

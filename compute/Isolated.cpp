@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
+#include "compute/Improve.h"
 #include "generate/Random.h"
 
 namespace {
@@ -250,48 +250,47 @@ private:
 
 }  // namespace
 
-int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
+int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* userData) {
     constexpr int kMissing = area_scores::kIsolatedMissingDistance;
-    const std::vector<int32_t>& passable = PassableNodes(*this);
-    for (int32_t index : passable) nodes[index].mark = 0;
-    PrepareImproveLists(*this);
+    const std::vector<int32_t>& passable = PassableNodes(calc);
+    for (int32_t index : passable) calc.nodes[index].mark = 0;
 
     // Each city's cells. A trade only exchanges one cell of each of its two
     // cities for the other, so the cell that comes in takes the place of
     // the one that leaves (slotOf: a cell's place in its city's cells).
-    const int cities = static_cast<int>(cityStates.size()) - 1;
+    const int cities = static_cast<int>(calc.cityStates.size()) - 1;
     std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
-    std::vector<int32_t> slotOf(nodes.size(), -1);
+    std::vector<int32_t> slotOf(calc.nodes.size(), -1);
     for (int32_t index : passable) {
-        const int c = nodes[index].city;
+        const int c = calc.nodes[index].city;
         if (c < 1 || c > cities) continue;
         slotOf[index] = static_cast<int32_t>(cityCells[c].size());
         cityCells[c].push_back(index);
     }
-    CConnectedMarks marks(*this);
+    CConnectedMarks marks(calc);
     marks.BuildAll();
 
     // Dense copies of what the trades read most, kept in step with the nodes:
     // the owner of each marked passable cell (-1 for the others), each
     // cell's distance to its own city (-1 until asked for), whether it lies
     // on the main land.
-    const size_t nodeCount = nodes.size();
+    const size_t nodeCount = calc.nodes.size();
     std::vector<int16_t> markedOwner(nodeCount, -1);
     std::vector<int32_t> ownDistance(nodeCount, -1);
     std::vector<uint8_t> mainLand(nodeCount, 0);
     auto syncMark = [&](int32_t index) {
-        const AreaNode& n = nodes[index];
+        const AreaNode& n = calc.nodes[index];
         markedOwner[index] = (n.city != -1 && n.mark) ? n.city : -1;
     };
     for (int32_t index : passable) {
         syncMark(index);
-        mainLand[index] = nodes[index].component == mainComponent;
+        mainLand[index] = calc.nodes[index].component == calc.mainComponent;
     }
     marks.touched.clear();
     std::vector<int32_t> ownCell(cityCells.size(), -1);
     for (int c = 1; c <= cities; ++c) {
-        const ObjectState& cs = cityStates[c];
-        if (!cs.absent) ownCell[c] = NodeIndex(cs.column, cs.row);
+        const ObjectState& cs = calc.cityStates[c];
+        if (!cs.absent) ownCell[c] = calc.NodeIndex(cs.column, cs.row);
     }
 
     // For city B and a city `to`: the distance to `to` of each of B's cells
@@ -324,7 +323,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             e.distance[slot] = kMissing;
             distanceSink[e.to] = &e.distance[slot];
         }
-        const CandidateList& list = nodes[index].candidates;
+        const CandidateList& list = calc.nodes[index].candidates;
         for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
             const Candidate& entry = list.entries[k];
             if (entry.key >= 1 && entry.key <= cities) *distanceSink[entry.key] = entry.dist;
@@ -343,7 +342,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             found->to = o;
             found->distance.reserve(cells.size());
             for (int32_t index : cells)
-                found->distance.push_back(static_cast<int32_t>(DistanceOr(*this, index, o, kMissing)));
+                found->distance.push_back(static_cast<int32_t>(DistanceOr(calc, index, o, kMissing)));
         }
         if (!found->valid) {
             found->valid = true;
@@ -379,7 +378,7 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             // its flood and gave one of its flood away; unless that cell held
             // its flood together, the flood only loses it and grows from a.
             if (changed[0] != changed[1]) {
-                nodes[lost[1]].mark = 0;  // not part of B's flood before
+                calc.nodes[lost[1]].mark = 0;  // not part of B's flood before
                 if (marks.RemovalKeepsFlood(changed[1], lost[0])) {
                     marks.Expand(changed[1], lost[1]);
                 } else {
@@ -404,24 +403,24 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
             const int r = RandomRange(0, static_cast<int>(count - front) - 1);
             std::swap(queue[front], queue[front + r]);
             const int32_t a = queue[front++];
-            const int o = nodes[a].city;
+            const int o = calc.nodes[a].city;
             // Unowned cells have no distances and a city's own cell has 0:
             // neither can ever trade, so their search is skipped.
             if (o <= 0) continue;
-            const int ca = a / rows, ra = a % rows;
+            const int ca = a / calc.rows, ra = a % calc.rows;
             // The owners of the marked side neighbours, ascending as the
             // ordered set of (owner, column, row) gives them.
             int owners[4];
             int ownerCount = 0;
-            if (ca > 0 && markedOwner[a - rows] != -1) owners[ownerCount++] = markedOwner[a - rows];
-            if (ca + 1 < columns && markedOwner[a + rows] != -1) owners[ownerCount++] = markedOwner[a + rows];
+            if (ca > 0 && markedOwner[a - calc.rows] != -1) owners[ownerCount++] = markedOwner[a - calc.rows];
+            if (ca + 1 < calc.columns && markedOwner[a + calc.rows] != -1) owners[ownerCount++] = markedOwner[a + calc.rows];
             if (ra > 0 && markedOwner[a - 1] != -1) owners[ownerCount++] = markedOwner[a - 1];
-            if (ra + 1 < rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
+            if (ra + 1 < calc.rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
             // A cell without marked side neighbours has no city to trade
             // with either: it is passed over before its own distance is read.
             if (ownerCount == 0) continue;
             int d0 = ownDistance[a];
-            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(*this, a, o, kMissing));
+            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(calc, a, o, kMissing));
             if (d0 == 0) continue;
             for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
                 for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
@@ -442,12 +441,12 @@ int CAreaCalculator::RemoveIsolatedCells(ProgressCallback progress, void* userDa
                 }
             }
             if (best < kMissing && best < d0) {
-                nodes[a].city = static_cast<int16_t>(candidateCity);
-                nodes[a].mark = 1;
-                nodes[candidate].city = static_cast<int16_t>(o);
-                nodes[candidate].mark = 1;
+                calc.nodes[a].city = static_cast<int16_t>(candidateCity);
+                calc.nodes[a].mark = 1;
+                calc.nodes[candidate].city = static_cast<int16_t>(o);
+                calc.nodes[candidate].mark = 1;
                 SetCellCity(candidateCity, ca, ra);
-                SetCellCity(o, candidate / rows, candidate % rows);
+                SetCellCity(o, candidate / calc.rows, candidate % calc.rows);
                 if (progress) progress(userData, iteration, swaps);
                 const int32_t slotA = slotOf[a], slotCandidate = slotOf[candidate];
                 placeCell(o, slotA, candidate);

@@ -293,21 +293,18 @@ public:
     // local[index] must be -1 for every node outside cells; it is left
     // numbering the cells until Forget.
     void Build(const CAreaCalculator& calc, const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
-        const int32_t cellCount = calc.columns * calc.rows;
-        const int32_t rows = calc.rows;
-        SetSteps(rows);
         const int n = static_cast<int>(cells.size());
         for (int u = 0; u < n; ++u) local[cells[u]] = u;
         first.assign(1, 0);
         to.clear();
         cost.clear();
+        const auto gridSteps = GridSteps(calc.rows, calc.columns * calc.rows,
+                                         [&local](int32_t next) { return local[next] >= 0; });
         for (int u = 0; u < n; ++u) {
-            for (int o = 0; o < 8; ++o) {
-                const int32_t next = cells[u] + offsets[o];
-                if (next < 0 || next >= cellCount || local[next] < 0) continue;
+            gridSteps(cells[u], [&](int32_t next, int32_t c) {
                 to.push_back(local[next]);
-                cost.push_back(costs[o]);
-            }
+                cost.push_back(c);
+            });
             first.push_back(static_cast<int32_t>(to.size()));
         }
         dist.assign(n, kFar);
@@ -321,63 +318,36 @@ public:
     const std::vector<int32_t>& From(const CAreaCalculator& calc, int32_t start,
                                      const std::vector<int32_t>& local) {
         std::fill(dist.begin(), dist.end(), kFar);
-        for (auto& b : buckets) b.clear();
+        search.Prepare(static_cast<int32_t>(dist.size()));
         if (local[start] >= 0) {
-            Relax(local[start], 0);
+            search.Start(local[start], 0);
         } else {
-            const int32_t cellCount = calc.columns * calc.rows;
-            for (int o = 0; o < 8; ++o) {
-                const int32_t next = start + offsets[o];
-                if (next >= 0 && next < cellCount && local[next] >= 0) Relax(local[next], costs[o]);
-            }
+            const auto gridSteps = GridSteps(calc.rows, calc.columns * calc.rows,
+                                             [&local](int32_t next) { return local[next] >= 0; });
+            gridSteps(start, [&](int32_t next, int32_t c) { search.Start(local[next], c); });
         }
-        // Three buckets of width 100 (the cheapest step; no step costs 200
-        // or more), as in CAreaSearch: a cell taken from the current bucket
-        // at its own distance is final.
-        size_t pending = buckets[0].size() + buckets[1].size() + buckets[2].size();
-        for (int current = 0; pending > 0; ++current) {
-            std::vector<int32_t>& bucket = buckets[current % 3];
-            for (size_t k = 0; k < bucket.size(); ++k) {
-                const int32_t u = bucket[k];
-                const int32_t d = dist[u];
-                if (d / 100 != current) continue;  // improved since, or taken already
-                for (int32_t e = first[u]; e < first[u + 1]; ++e) {
-                    if (Relax(to[e], d + cost[e])) ++pending;
-                }
-            }
-            pending -= bucket.size();
-            bucket.clear();
-        }
+        search.Run(
+            kFar - kStepDiagonal,
+            [this](int32_t u, auto&& relax) {
+                for (int32_t e = first[u]; e < first[u + 1]; ++e) relax(to[e], cost[e]);
+            },
+            [this](int32_t u, int32_t d) {
+                dist[u] = d;
+                return true;
+            });
         return dist;
     }
 
-    static constexpr int32_t kFar = INT32_MAX;
+    static constexpr int32_t kFar = CBucketSearch::kFar;
 
 private:
-    void SetSteps(int32_t rows) {
-        const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
-        const int32_t c[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
-        std::copy(o, o + 8, offsets);
-        std::copy(c, c + 8, costs);
-    }
-    bool Relax(int32_t v, int32_t d) {
-        if (dist[v] <= d) return false;
-        dist[v] = d;
-        buckets[(d / 100) % 3].push_back(v);
-        return true;
-    }
-
-    int32_t offsets[8] = {};
-    int32_t costs[8] = {};
     std::vector<int32_t> first, to, cost, dist;
-    std::vector<int32_t> buckets[3];
+    CBucketSearch search;
 };
 
 int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback progress,
                      void* userData) {
     CGameMap& map = *calc.map;
-    ForgetImproveLists(calc);
     if (map.villPerCity != 3 || map.maxVillages < 3 * calc.cityCount) {
         SetError(error, kCantPlace);
         return 0;

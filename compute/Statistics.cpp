@@ -49,35 +49,35 @@ struct Range {
 
 }  // namespace
 
-int CAreaCalculator::CityStatistics(std::string* text) {
+int CityStatistics(CAreaCalculator& calc, std::string* text) {
     if (!text) return 0;
-    if (!CheckConnected()) {
+    if (!calc.CheckConnected()) {
         *text = "Objects on map are not connected.";
         return 0;
     }
-    const int n = std::min<int>(cityCount, static_cast<int>(cityStates.size()) - 1);
-    const int quota = CityQuota();
+    const int n = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
+    const int quota = calc.CityQuota();
     for (int i = 1; i <= n; ++i)
-        if (cityStates[i].absent) return 0;  // the numbering has gaps
+        if (calc.cityStates[i].absent) return 0;  // the numbering has gaps
 
     // The reports read nothing but the candidate lists, so clearing the lists
     // is all the reset they need (the allocation states play no part).
-    ClearAllLists();
+    calc.ClearAllLists();
     int mapRadius = 0;
-    if (!FindCoverRadius(&mapRadius)) {
+    if (!calc.FindCoverRadius(&mapRadius)) {
         *text = "Can't calculate map radius";
         return 0;
     }
     auto cityList = [&](int i) -> const CandidateList& {
-        return Node(cityStates[i].column, cityStates[i].row).candidates;
+        return calc.Node(calc.cityStates[i].column, calc.cityStates[i].row).candidates;
     };
 
     // Sum of the path distances from each city to all the others.
     std::vector<int64_t> sum(n + 1, 0);
     int64_t maxSum = 0;
     for (int i = 1; i <= n; ++i) {
-        ClearAllLists();
-        SpreadCity(i, static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{kStepDiagonal} * n * quota)));
+        calc.ClearAllLists();
+        calc.SpreadCity(i, static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{kStepDiagonal} * n * quota)));
         for (int k = 1; k <= n; ++k) {
             int d = 0;
             if (!cityList(k).Find(i, &d)) return 0;
@@ -87,14 +87,14 @@ int CAreaCalculator::CityStatistics(std::string* text) {
     }
 
     // Spread every city far enough that each city cell sees another city.
-    ClearAllLists();
+    calc.ClearAllLists();
     for (int radius = 2 * mapRadius + 100;; radius += 100) {
         if (radius > kStepDiagonal * quota) return 0;
-        for (int i = 1; i <= n; ++i) SpreadCity(i, radius);
+        for (int i = 1; i <= n; ++i) calc.SpreadCity(i, radius);
         bool alone = false;
         for (int i = 1; i <= n && !alone; ++i) alone = cityList(i).count <= 1;
         if (!alone) break;
-        ClearAllLists();
+        calc.ClearAllLists();
     }
 
     std::vector<int> nearest(n + 1, kNoDistance);
@@ -165,17 +165,17 @@ int CAreaCalculator::CityStatistics(std::string* text) {
     return 1;
 }
 
-int CAreaCalculator::VillageStatistics(std::string* text) {
+int VillageStatistics(CAreaCalculator& calc, std::string* text) {
     if (!text) return 0;
-    if (!CheckConnected()) {
+    if (!calc.CheckConnected()) {
         *text = "Objects on map are not connected.";
         return 0;
     }
 
-    const int n = std::min<int>(cityCount, static_cast<int>(cityStates.size()) - 1);
-    const int lastVillage = std::min<int>(villageCount, static_cast<int>(villageStates.size()) - 1);
-    const int perCity = map->villPerCity;
-    const int radius = kStepDiagonal * CityQuota();
+    const int n = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
+    const int lastVillage = std::min<int>(calc.villageCount, static_cast<int>(calc.villageStates.size()) - 1);
+    const int perCity = calc.map->villPerCity;
+    const int radius = kStepDiagonal * calc.CityQuota();
 
     struct CityFigures {
         std::vector<int> villages;  // ascending numbers
@@ -191,17 +191,17 @@ int CAreaCalculator::VillageStatistics(std::string* text) {
     for (int i = 1; i <= n; ++i) {
         CityFigures& f = figures[i];
         for (int v = 1; v <= lastVillage; ++v)
-            if (!villageStates[v].absent && villageStates[v].ownerCity == i) f.villages.push_back(v);
+            if (!calc.villageStates[v].absent && calc.villageStates[v].ownerCity == i) f.villages.push_back(v);
         // The figures are averages over exactly villPerCity villages.
-        if (static_cast<int>(f.villages.size()) != perCity || cityStates[i].absent) return 0;
+        if (static_cast<int>(f.villages.size()) != perCity || calc.cityStates[i].absent) return 0;
 
-        SpreadSubAreas(i, radius);  // starts from cleared lists
+        calc.SpreadSubAreas(i, radius);  // starts from cleared lists
 
         Range cityCV;
         int64_t cvTotal = 0, vvTotal = 0;
         int64_t path = INT64_MAX;
         for (int v : f.villages) {
-            const CandidateList& list = Node(villageStates[v].column, villageStates[v].row).candidates;
+            const CandidateList& list = calc.Node(calc.villageStates[v].column, calc.villageStates[v].row).candidates;
             int cv = 0;
             if (!list.Find(-i, &cv)) return 0;  // the village does not reach its city
             for (int sister : f.villages) {
@@ -274,14 +274,14 @@ int CAreaCalculator::VillageStatistics(std::string* text) {
 
 namespace {
 
-int RunReport(CGameMap& map, std::string* shown, int (CAreaCalculator::*report)(std::string*),
+int RunReport(CGameMap& map, std::string* shown, int (*report)(CAreaCalculator&, std::string*),
               const char* errorPrefix) {
     if (!shown) return 0;
     std::string text;
     int ok = 0;
     try {
         CAreaCalculator calculator(&map);
-        ok = (calculator.*report)(&text);
+        ok = report(calculator, &text);
     } catch (...) {
         ok = 0;
     }
@@ -292,11 +292,11 @@ int RunReport(CGameMap& map, std::string* shown, int (CAreaCalculator::*report)(
 }  // namespace
 
 int CityStatisticsReport(CGameMap& map, std::string* shown) {
-    return RunReport(map, shown, &CAreaCalculator::CityStatistics,
+    return RunReport(map, shown, &CityStatistics,
                      "Error in city statistics calculation\r\n");
 }
 
 int VillageStatisticsReport(CGameMap& map, std::string* shown) {
-    return RunReport(map, shown, &CAreaCalculator::VillageStatistics,
+    return RunReport(map, shown, &VillageStatistics,
                      "Error in village statistics calculation\r\n");
 }

@@ -1,11 +1,15 @@
-// The City Statistics and Village Statistics commands as the editor and the
-// command-line tool show them. The reports themselves are members of
-// CAreaCalculator (CityStatistics, VillageStatistics).
+// The City Statistics and Village Statistics reports, and the commands as
+// the editor and the command-line tool show them.
 #pragma once
 
 #include <string>
 
+class CAreaCalculator;
 class CGameMap;
+
+// Append the report to *text; 0 on failure (text may hold a message).
+int CityStatistics(CAreaCalculator& calc, std::string* text);
+int VillageStatistics(CAreaCalculator& calc, std::string* text);
 
 // Builds a calculator over the map and runs the report. 1: *shown holds the
 // report. 0: *shown holds "Error in city statistics calculation\r\n" (or the

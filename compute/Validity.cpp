@@ -1,5 +1,7 @@
 // The game's rules for a playable map, and the smaller rule set for city
 // areas alone. Both only read the map; every finding becomes report text.
+#include "compute/Validity.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -38,10 +40,10 @@ int Owner(int number, int maximum) { return (number > 0 && number <= maximum) ? 
 
 }  // namespace
 
-int CGameMap::CheckValidity(std::string* report) const {
+int CheckValidity(const CGameMap& map, std::string* report) {
     // Connectivity alone, in a few bytes per cell: the check needs no
     // candidate lists, and a large map could not afford them here.
-    CConnectivityCheck calculator(*this);
+    CConnectivityCheck calculator(map);
     int result = 1;
 
     Append(report, "Rule 0. All objects on map must be connected by land\r\n");
@@ -57,55 +59,55 @@ int CGameMap::CheckValidity(std::string* report) const {
            "Rule 0.3. (optional) All cells must be in connected city area.\r\n");
     calculator.MarkConnectedCells();
     int connectedOk = 1;
-    for (int i = 1; i <= maxVillages; ++i) {
-        const VillageRecord& v = villages[i];
+    for (int i = 1; i <= map.maxVillages; ++i) {
+        const VillageRecord& v = map.villages[i];
         if (v.number == 0 || v.ownerCity == 0) continue;
         int column = 0, row = 0;
-        CellIndex(v.x, v.y, &column, &row);
+        map.CellIndex(v.x, v.y, &column, &row);
         if (calculator.IsDetachedCell(column, row)) {
             Append(report, "Village %d are isolated from city %d\r\n", v.number, v.ownerCity);
             connectedOk = 0;
             result = 0;
         }
     }
-    for (int x = left + 1; x < right; ++x) {
-        for (int y = bottom + 1; y < top; ++y) {
+    for (int x = map.left + 1; x < map.right; ++x) {
+        for (int y = map.bottom + 1; y < map.top; ++y) {
             int column = 0, row = 0;
-            CellIndex(x, y, &column, &row);
+            map.CellIndex(x, y, &column, &row);
             if (!calculator.IsDetachedCell(column, row)) continue;
-            const MapCell& cell = CellAt(x, y);
-            const int village = Owner(cell.village, maxVillages);
-            if (cell.city == 0 && (village == 0 || villages[village].ownerCity == 0)) continue;
+            const MapCell& cell = map.CellAt(x, y);
+            const int village = Owner(cell.village, map.maxVillages);
+            if (cell.city == 0 && (village == 0 || map.villages[village].ownerCity == 0)) continue;
             Append(report, "Warning: Cell (%d,%d) are isolated from city %d\r\n", x, y,
-                   GetOwnerCity(x, y));
+                   map.GetOwnerCity(x, y));
         }
     }
     Append(report, connectedOk ? "Check Ok.\r\n\r\n" : "Check Error.\r\n\r\n");
 
-    std::vector<int> villagesOwned(static_cast<size_t>(maxCities) + 1, 0);
-    std::vector<int> cellsOwned(static_cast<size_t>(maxCities) + 1, 0);
-    std::vector<int> villageCells(static_cast<size_t>(maxVillages) + 1, 0);
+    std::vector<int> villagesOwned(static_cast<size_t>(map.maxCities) + 1, 0);
+    std::vector<int> cellsOwned(static_cast<size_t>(map.maxCities) + 1, 0);
+    std::vector<int> villageCells(static_cast<size_t>(map.maxVillages) + 1, 0);
     int illegalFound = 0, illegalX = 0, illegalY = 0;
-    for (int x = left; x <= right; ++x) {
-        for (int y = bottom; y <= top; ++y) {
+    for (int x = map.left; x <= map.right; ++x) {
+        for (int y = map.bottom; y <= map.top; ++y) {
             int mask = 0;
-            if (IsInside(x, y) && IsIllegalSea(x, y, &mask)) {
+            if (map.IsInside(x, y) && map.IsIllegalSea(x, y, &mask)) {
                 illegalFound = 1;
                 illegalX = x;
                 illegalY = y;
             }
-            if (!(IsGround(x, y) && IsPassable(x, y))) continue;
-            const MapCell& cell = CellAt(x, y);
-            if (IsCity(x, y)) {
-                ++cellsOwned[FindCityAt(x, y)];
-            } else if (IsVillage(x, y)) {
-                const int v = FindVillageAt(x, y);
+            if (!(map.IsGround(x, y) && map.IsPassable(x, y))) continue;
+            const MapCell& cell = map.CellAt(x, y);
+            if (map.IsCity(x, y)) {
+                ++cellsOwned[map.FindCityAt(x, y)];
+            } else if (map.IsVillage(x, y)) {
+                const int v = map.FindVillageAt(x, y);
                 ++villageCells[v];
-                ++villagesOwned[Owner(villages[v].ownerCity, maxCities)];
+                ++villagesOwned[Owner(map.villages[v].ownerCity, map.maxCities)];
             } else if (cell.village != 0) {
-                ++villageCells[Owner(cell.village, maxVillages)];
+                ++villageCells[Owner(cell.village, map.maxVillages)];
             } else {
-                ++cellsOwned[Owner(cell.city, maxCities)];
+                ++cellsOwned[Owner(cell.city, map.maxCities)];
             }
         }
     }
@@ -115,22 +117,22 @@ int CGameMap::CheckValidity(std::string* report) const {
     }
 
     int ok = 1;
-    if (!CityCountRule(report, cityCount, maxCities)) result = 0;
+    if (!CityCountRule(report, map.cityCount, map.maxCities)) result = 0;
 
     ok = 1;
-    Append(report, "\r\nRule 2. Map must have %d villages.\r\n", maxVillages);
-    if (villageCount != maxVillages) {
-        Append(report, "    Map has only %d villages.\r\n", villageCount);
+    Append(report, "\r\nRule 2. Map must have %d villages.\r\n", map.maxVillages);
+    if (map.villageCount != map.maxVillages) {
+        Append(report, "    Map has only %d villages.\r\n", map.villageCount);
         ok = 0;
     }
     Append(report, Verdict(ok));
     if (!ok) result = 0;
 
     ok = 1;
-    Append(report, "\r\nRule 3. Village must own %d cells.\r\n", areaPerVill);
-    for (int i = 1; i <= maxVillages; ++i) {
-        const VillageRecord& v = villages[i];
-        if (v.number == 0 || villageCells[i] == areaPerVill) continue;
+    Append(report, "\r\nRule 3. Village must own %d cells.\r\n", map.areaPerVill);
+    for (int i = 1; i <= map.maxVillages; ++i) {
+        const VillageRecord& v = map.villages[i];
+        if (v.number == 0 || villageCells[i] == map.areaPerVill) continue;
         ok = 0;
         if (v.ownerCity != 0) {
             Append(report, "    Village %d (owner city %d) own %d cells.\r\n", i, v.ownerCity,
@@ -143,9 +145,9 @@ int CGameMap::CheckValidity(std::string* report) const {
     if (!ok) result = 0;
 
     ok = 1;
-    Append(report, "\r\nRule 4. City must own %d villages.\r\n", villPerCity);
-    for (int i = 1; i <= maxCities; ++i) {
-        if (cities[i].number == 0 || villagesOwned[i] == villPerCity) continue;
+    Append(report, "\r\nRule 4. City must own %d villages.\r\n", map.villPerCity);
+    for (int i = 1; i <= map.maxCities; ++i) {
+        if (map.cities[i].number == 0 || villagesOwned[i] == map.villPerCity) continue;
         ok = 0;
         Append(report, "    City %d own %d villages.\r\n", i, villagesOwned[i]);
     }
@@ -153,9 +155,9 @@ int CGameMap::CheckValidity(std::string* report) const {
     if (!ok) result = 0;
 
     ok = 1;
-    Append(report, "\r\nRule 5. City must own %d cells.\r\n", areaPerCity);
-    for (int i = 1; i <= maxCities; ++i) {
-        if (cities[i].number == 0 || cellsOwned[i] == areaPerCity) continue;
+    Append(report, "\r\nRule 5. City must own %d cells.\r\n", map.areaPerCity);
+    for (int i = 1; i <= map.maxCities; ++i) {
+        if (map.cities[i].number == 0 || cellsOwned[i] == map.areaPerCity) continue;
         ok = 0;
         Append(report, "    City %d own %d cells.\r\n", i, cellsOwned[i]);
     }
@@ -167,8 +169,8 @@ int CGameMap::CheckValidity(std::string* report) const {
     if (villagesOwned[0] != 0) {
         ok = 0;
         Append(report, "Map have %d unclaimed villages.\r\n", villagesOwned[0]);
-        for (int i = 1; i <= maxVillages; ++i) {
-            if (villages[i].number != 0 && villages[i].ownerCity == 0) {
+        for (int i = 1; i <= map.maxVillages; ++i) {
+            if (map.villages[i].number != 0 && map.villages[i].ownerCity == 0) {
                 Append(report, "    Village %d has no owner.\r\n", i);
             }
         }
@@ -189,36 +191,36 @@ int CGameMap::CheckValidity(std::string* report) const {
     return result;
 }
 
-int CGameMap::CheckCityAreas(std::string* report, int citiesOnly) const {
-    std::vector<int> villagesOwned(static_cast<size_t>(maxCities) + 1, 0);
-    std::vector<int> cellsControlled(static_cast<size_t>(maxCities) + 1, 0);
-    for (int x = left; x <= right; ++x) {
-        for (int y = bottom; y <= top; ++y) {
-            if (!(IsGround(x, y) && IsPassable(x, y))) continue;
-            const MapCell& cell = CellAt(x, y);
-            if (IsCity(x, y)) {
-                ++cellsControlled[FindCityAt(x, y)];
-            } else if (IsVillage(x, y)) {
-                const int owner = Owner(villages[FindVillageAt(x, y)].ownerCity, maxCities);
+int CheckCityAreas(const CGameMap& map, std::string* report, int citiesOnly) {
+    std::vector<int> villagesOwned(static_cast<size_t>(map.maxCities) + 1, 0);
+    std::vector<int> cellsControlled(static_cast<size_t>(map.maxCities) + 1, 0);
+    for (int x = map.left; x <= map.right; ++x) {
+        for (int y = map.bottom; y <= map.top; ++y) {
+            if (!(map.IsGround(x, y) && map.IsPassable(x, y))) continue;
+            const MapCell& cell = map.CellAt(x, y);
+            if (map.IsCity(x, y)) {
+                ++cellsControlled[map.FindCityAt(x, y)];
+            } else if (map.IsVillage(x, y)) {
+                const int owner = Owner(map.villages[map.FindVillageAt(x, y)].ownerCity, map.maxCities);
                 ++villagesOwned[owner];
                 ++cellsControlled[owner];
             } else if (cell.village != 0) {
-                const int v = Owner(cell.village, maxVillages);
-                ++cellsControlled[Owner(villages[v].ownerCity, maxCities)];
+                const int v = Owner(cell.village, map.maxVillages);
+                ++cellsControlled[Owner(map.villages[v].ownerCity, map.maxCities)];
             } else {
-                ++cellsControlled[Owner(cell.city, maxCities)];
+                ++cellsControlled[Owner(cell.city, map.maxCities)];
             }
         }
     }
 
-    int result = CityCountRule(report, cityCount, maxCities);
+    int result = CityCountRule(report, map.cityCount, map.maxCities);
     int ok = 1;
 
     ok = 1;
-    const int need = areaPerVill * villPerCity + areaPerCity;
+    const int need = map.areaPerVill * map.villPerCity + map.areaPerCity;
     Append(report, "\r\nRule 2. City must own %d cells (directly and indirectly).\r\n", need);
-    for (int i = 1; i <= maxCities; ++i) {
-        if (cities[i].number == 0 || cellsControlled[i] == need) continue;
+    for (int i = 1; i <= map.maxCities; ++i) {
+        if (map.cities[i].number == 0 || cellsControlled[i] == need) continue;
         Append(report, "    City %d control %d cells.\r\n", i, cellsControlled[i]);
         ok = 0;
     }
@@ -227,9 +229,9 @@ int CGameMap::CheckCityAreas(std::string* report, int citiesOnly) const {
 
     if (!citiesOnly) {
         ok = 1;
-        Append(report, "\r\nRule 3. City must own %d villages.\r\n", villPerCity);
-        for (int i = 1; i <= maxCities; ++i) {
-            if (cities[i].number == 0 || villagesOwned[i] == villPerCity) continue;
+        Append(report, "\r\nRule 3. City must own %d villages.\r\n", map.villPerCity);
+        for (int i = 1; i <= map.maxCities; ++i) {
+            if (map.cities[i].number == 0 || villagesOwned[i] == map.villPerCity) continue;
             Append(report, "    City %d own %d villages.\r\n", i, villagesOwned[i]);
             ok = 0;
         }

@@ -82,6 +82,8 @@ private:
     const ObjectState& SubAreaObject(int s) const {
         return s < 0 ? calc.cityStates[-s] : calc.villageStates[s];
     }
+    // Every sub-area of city c open again and empty.
+    void ResetSubAreaStates(int c);
     void ResetCells(int c);
     void FixInCity(int c, int key);
     int AssignToSubArea(int c, int s, int32_t node);
@@ -96,7 +98,8 @@ private:
 
     CAreaCalculator& calc;
     const CityIndex& index;
-    CAreaSearch search;
+    int32_t openSubAreas = 0;  // of the city being computed
+    CBucketSearch search;
     std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
     std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
@@ -117,8 +120,11 @@ int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, b
     int settledTargets = 0, reached = 0;
     // Passability from the dense copy instead of the nodes.
     const std::vector<uint8_t>& passable = index.passable;
-    auto enter = [&](int32_t i) { return passable[i] != 0; };
-    search.Run<true>(calc, &start, 1, maxDist, enter, [&](int32_t i, int32_t d) {
+    const int32_t cellCount = calc.columns * calc.rows;
+    search.Prepare(cellCount);
+    search.Start(start, 0);
+    const auto steps = GridSteps(calc.rows, cellCount, [&passable](int32_t i) { return passable[i] != 0; });
+    search.Run(maxDist, steps, [&](int32_t i, int32_t d) {
         ++reached;
         if (full && stamp[i] != generation) {
             stamp[i] = generation;
@@ -229,7 +235,7 @@ int CVillageWork::AssignToSubArea(int c, int s, int32_t node) {
     int filled = 0;
     if (state.assigned == (s < 0 ? calc.map->areaPerCity : calc.map->areaPerVill)) {
         state.open = 0;
-        --calc.openSubAreas;
+        --openSubAreas;
         FixInCity(c, s);
         filled = 1;
     }
@@ -317,7 +323,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
     const ObjectState& city = calc.cityStates[c];
     const int quota = calc.CityQuota();
     const std::vector<int32_t>& cells = index.cells[c];
-    calc.ResetSubAreaStates(c);
+    ResetSubAreaStates(c);
     ResetCells(c);
     int radius = 0;
     if (!FindRadius(c, &radius)) return 0;
@@ -357,11 +363,11 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
             stack.clear();
             all = 0;
         }
-        calc.ResetSubAreaStates(c);
+        ResetSubAreaStates(c);
         if (!Commit(c, all)) {
             radius += area_scores::kRadiusStep;
             if (radius > limit) return 0;
-            calc.ResetSubAreaStates(c);
+            ResetSubAreaStates(c);
             ResetCells(c);
             Spread(c, radius);
             fill();
@@ -377,7 +383,7 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
         auto popFront = [&]() { return q[head++]; };
         int32_t threshold = area_scores::kFirstThreshold;
         for (;;) {
-            if (calc.openSubAreas == 0 || restart) break;
+            if (openSubAreas == 0 || restart) break;
             if (size() == 0) return 0;
             for (;;) {
                 const size_t n = size();
@@ -394,10 +400,10 @@ int CVillageWork::CalcCity(int c, int* foundRadius) {
                         filled = true;
                     }
                 }
-                if (!filled || restart || calc.openSubAreas == 0) break;
+                if (!filled || restart || openSubAreas == 0) break;
                 if (size() == 0) return 0;
             }
-            if (restart || calc.openSubAreas == 0) continue;
+            if (restart || openSubAreas == 0) continue;
             for (;;) {
                 if (size() == 0) return 0;
                 int32_t best = INT32_MAX;
@@ -554,112 +560,24 @@ void CVillageWork::Improve(int c, int radius) {
     for (int32_t i : cells) localOf[i] = -1;
 }
 
-}  // namespace
-
-void CAreaCalculator::ResetSubAreaStates(int c) {
-    openSubAreas = map->villPerCity + 1;
-    const int last = std::min<int>(villageCount, static_cast<int>(villageStates.size()) - 1);
+void CVillageWork::ResetSubAreaStates(int c) {
+    openSubAreas = calc.map->villPerCity + 1;
+    const int last = std::min<int>(calc.villageCount, static_cast<int>(calc.villageStates.size()) - 1);
     for (int v = 1; v <= last; ++v) {
-        if (villageStates[v].ownerCity != c) continue;
-        villageStates[v].assigned = 0;
-        villageStates[v].open = 1;
+        if (calc.villageStates[v].ownerCity != c) continue;
+        calc.villageStates[v].assigned = 0;
+        calc.villageStates[v].open = 1;
     }
-    if (c >= 1 && c < static_cast<int>(cityStates.size())) {
-        cityStates[c].assigned = 0;
-        cityStates[c].open = 1;
-    }
-}
-
-void CAreaCalculator::ResetSubAreaCells(int c) {
-    for (int32_t index : PassableNodes(*this)) {
-        AreaNode& node = nodes[index];
-        if (node.city != 0 && node.city != c) continue;
-        const int s = node.subArea;
-        const bool own = s == 0 || s == -c ||
-                         (s > 0 && s <= villageCount && s < static_cast<int>(villageStates.size()) &&
-                          villageStates[s].ownerCity == c);
-        if (!own) continue;
-        node.candidates.Clear();
-        node.mark = 0;
-        node.subArea = 0;
+    if (c >= 1 && c < static_cast<int>(calc.cityStates.size())) {
+        calc.cityStates[c].assigned = 0;
+        calc.cityStates[c].open = 1;
     }
 }
 
-void CAreaCalculator::FixInCity(int c, int key) {
-    for (int32_t index : PassableNodes(*this)) {
-        if (nodes[index].city == c) nodes[index].candidates.Fix(key);
-    }
-}
-
-int CAreaCalculator::AssignToSubArea(int c, int s, int column, int row) {
-    Node(column, row).subArea = static_cast<int16_t>(s);
-    ObjectState& state = s < 0 ? cityStates[-s] : villageStates[s];
-    ++state.assigned;
-    int filled = 0;
-    if (state.assigned == (s < 0 ? map->areaPerCity : map->areaPerVill)) {
-        state.open = 0;
-        --openSubAreas;
-        FixInCity(c, s);
-        filled = 1;
-    }
-    map->SelectObject(CellX(state.column), CellY(state.row));
-    map->AssignCell(CellX(column), CellY(row));
-    return filled;
-}
-
-void CAreaCalculator::SetCellSubArea(int s, int column, int row) {
-    const ObjectState& state = s < 0 ? cityStates[-s] : villageStates[s];
-    map->SelectObject(CellX(state.column), CellY(state.row));
-    map->AssignCell(CellX(column), CellY(row));
-    Node(column, row).subArea = static_cast<int16_t>(s);
-}
-
-int CAreaCalculator::CommitMarkedSubAreas(int c, int all) {
-    if (c < 1 || c >= static_cast<int>(cityStates.size())) return 0;
-    ForgetImproveLists(*this);
-    CityIndex index;
-    index.Build(*this);
-    // The unowned cells' part of the commit changes nothing that the
-    // computation reads back; the city's own cells are what matter.
-    CVillageWork work(*this, index);
-    return work.Commit(c, all);
-}
-
-int CAreaCalculator::FindVillageRadius(int c, int* radius) {
-    if (c < 1 || c >= static_cast<int>(cityStates.size()) || cityStates[c].absent) return 0;
-    CityIndex index;
-    index.Build(*this);
-    CVillageWork work(*this, index);
-    int r = 0;
-    if (!work.FindRadius(c, &r)) return 0;
-    if (radius) *radius = r;
-    return 1;
-}
-
-int CAreaCalculator::CalcVillageAreasOfCity(int c) {
-    ForgetImproveLists(*this);
-    CityIndex index;
-    index.Build(*this);
-    CVillageWork work(*this, index);
-    int radius = 0;
-    return work.CalcCity(c, &radius);
-}
-
-int CAreaCalculator::ImproveVillageAreas() {
-    ForgetImproveLists(*this);
-    CityIndex index;
-    index.Build(*this);
-    CVillageWork work(*this, index);
-    for (int c = 1; c <= cityCount && c < static_cast<int>(cityStates.size()); ++c) {
-        int radius = 0;
-        if (!cityStates[c].absent && work.FindRadius(c, &radius)) work.Improve(c, radius);
-    }
-    return 1;
-}
+}  // namespace
 
 int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                                       VillageAreasFallback fallback) {
-    ForgetImproveLists(*this);
     if (!CheckConnected()) {
         SetError(error, kNotConnected);
         return 0;

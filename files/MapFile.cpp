@@ -89,6 +89,51 @@ bool WriteAreaMember(gzFile file, const char* name, const std::vector<AreaRecord
     return flush();
 }
 
+// The area records of every owned cell, grouped by owner.
+void CollectAreaRecords(const CGameMap& map, std::vector<AreaRecord>& cityAreas,
+                        std::vector<AreaRecord>& villageAreas) {
+    // The record of a cell, if it has one: (true, record) for a city area.
+    auto recordOf = [&map](int x, int y, bool* city, AreaRecord* r) {
+        if (!map.IsGround(x, y) || !map.IsPassable(x, y)) return false;
+        const MapCell& cell = map.CellAt(x, y);
+        r->x = static_cast<int16_t>(x);
+        r->y = static_cast<int16_t>(y);
+        int owner;
+        if (cell.code == kCity || (cell.code != kVillage && cell.city != 0)) {
+            *city = true;
+            owner = cell.city;
+        } else if (cell.code == kVillage || cell.village != 0) {
+            *city = false;
+            owner = cell.village;
+        } else {
+            return false;
+        }
+        r->owner = static_cast<int16_t>(owner);
+        return owner >= 1 && owner <= (*city ? map.maxCities : map.maxVillages);
+    };
+    // Owner by owner, walk order kept inside each owner: a stable bucket sort
+    // that counts in one walk and places in a second, so that no second copy
+    // of the records is ever held.
+    std::vector<size_t> cityStart(static_cast<size_t>(map.maxCities) + 2, 0);
+    std::vector<size_t> villageStart(static_cast<size_t>(map.maxVillages) + 2, 0);
+    bool city = false;
+    AreaRecord r;
+    for (int y = map.top; y >= map.bottom; --y)
+        for (int x = map.left; x <= map.right; ++x)
+            if (recordOf(x, y, &city, &r)) ++(city ? cityStart : villageStart)[static_cast<size_t>(r.owner) + 1];
+    for (size_t i = 1; i < cityStart.size(); ++i) cityStart[i] += cityStart[i - 1];
+    for (size_t i = 1; i < villageStart.size(); ++i) villageStart[i] += villageStart[i - 1];
+    cityAreas.assign(cityStart.back(), AreaRecord());
+    villageAreas.assign(villageStart.back(), AreaRecord());
+    for (int y = map.top; y >= map.bottom; --y) {
+        for (int x = map.left; x <= map.right; ++x) {
+            if (!recordOf(x, y, &city, &r)) continue;
+            if (city) cityAreas[cityStart[static_cast<size_t>(r.owner)]++] = r;
+            else villageAreas[villageStart[static_cast<size_t>(r.owner)]++] = r;
+        }
+    }
+}
+
 bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
     CellCensus census;
     map.CountCellTypes(census);
@@ -146,58 +191,14 @@ bool WriteMembers(const CGameMap& map, gzFile file, int placedOnly) {
     if (!WriteArchiveMember(file, "village", text.data(), static_cast<int>(text.size()))) return false;
 
     std::vector<AreaRecord> cityAreas, villageAreas;
-    map.CollectAreaRecords(cityAreas, villageAreas);
+    CollectAreaRecords(map, cityAreas, villageAreas);
     return WriteAreaMember(file, "cityarea", cityAreas) && WriteAreaMember(file, "villarea", villageAreas);
 }
 
 }  // namespace
 
-void CGameMap::CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
-                                  std::vector<AreaRecord>& villageAreas) const {
-    // The record of a cell, if it has one: (true, record) for a city area.
-    auto recordOf = [this](int x, int y, bool* city, AreaRecord* r) {
-        if (!IsGround(x, y) || !IsPassable(x, y)) return false;
-        const MapCell& cell = CellAt(x, y);
-        r->x = static_cast<int16_t>(x);
-        r->y = static_cast<int16_t>(y);
-        int owner;
-        if (cell.code == kCity || (cell.code != kVillage && cell.city != 0)) {
-            *city = true;
-            owner = cell.city;
-        } else if (cell.code == kVillage || cell.village != 0) {
-            *city = false;
-            owner = cell.village;
-        } else {
-            return false;
-        }
-        r->owner = static_cast<int16_t>(owner);
-        return owner >= 1 && owner <= (*city ? maxCities : maxVillages);
-    };
-    // Owner by owner, walk order kept inside each owner: a stable bucket sort
-    // that counts in one walk and places in a second, so that no second copy
-    // of the records is ever held.
-    std::vector<size_t> cityStart(static_cast<size_t>(maxCities) + 2, 0);
-    std::vector<size_t> villageStart(static_cast<size_t>(maxVillages) + 2, 0);
-    bool city = false;
-    AreaRecord r;
-    for (int y = top; y >= bottom; --y)
-        for (int x = left; x <= right; ++x)
-            if (recordOf(x, y, &city, &r)) ++(city ? cityStart : villageStart)[static_cast<size_t>(r.owner) + 1];
-    for (size_t i = 1; i < cityStart.size(); ++i) cityStart[i] += cityStart[i - 1];
-    for (size_t i = 1; i < villageStart.size(); ++i) villageStart[i] += villageStart[i - 1];
-    cityAreas.assign(cityStart.back(), AreaRecord());
-    villageAreas.assign(villageStart.back(), AreaRecord());
-    for (int y = top; y >= bottom; --y) {
-        for (int x = left; x <= right; ++x) {
-            if (!recordOf(x, y, &city, &r)) continue;
-            if (city) cityAreas[cityStart[static_cast<size_t>(r.owner)]++] = r;
-            else villageAreas[villageStart[static_cast<size_t>(r.owner)]++] = r;
-        }
-    }
-}
-
-int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
-    Compact();
+int SaveToFile(CGameMap& map, const std::string& path, int placedOnly) {
+    map.Compact();
     // The new file takes the old one's place only when everything was
     // written, so that a failed save never destroys the previous file.
     CSafeFile out;
@@ -216,7 +217,7 @@ int CGameMap::SaveToFile(const std::string& path, int placedOnly) {
     }
     bool ok;
     try {
-        ok = WriteMembers(*this, file, placedOnly);
+        ok = WriteMembers(map, file, placedOnly);
     } catch (const std::bad_alloc&) {
         gzclose(file);
         ShowMessage(SaveOutOfMemoryMessage(path) + "\n");

@@ -24,9 +24,10 @@
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
+#include "compute/Validity.h"
 #include "files/MapFile.h"
 #include "generate/Random.h"
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 
@@ -62,14 +63,14 @@ std::string FileBytes(const std::string& path) {
 // the one saved.
 void SaveAndReopen(std::unique_ptr<CGameMap>& map) {
     const std::string& path = TempPath();
-    const int valid = map->CheckValidity(nullptr);
-    if (map->SaveToFile(path, valid ? 0 : 1) != 1) std::abort();
+    const int valid = CheckValidity(*map, nullptr);
+    if (SaveToFile(*map, path, valid ? 0 : 1) != 1) std::abort();
     std::unique_ptr<CGameMap> back = LoadFromFile(path);
     if (!back) std::abort();  // saved, but it would never open again
-    if (back->SaveToFile(path, 0) != 1) std::abort();
+    if (SaveToFile(*back, path, 0) != 1) std::abort();
     const std::string bytes = FileBytes(path);
     std::unique_ptr<CGameMap> again = LoadFromFile(path);
-    if (!again || again->SaveToFile(path, 0) != 1 || FileBytes(path) != bytes) std::abort();
+    if (!again || SaveToFile(*again, path, 0) != 1 || FileBytes(path) != bytes) std::abort();
     map = std::move(back);
 }
 
@@ -100,9 +101,9 @@ void Command(std::unique_ptr<CGameMap>& map, const std::string& line) {
     std::string report;
     const char* error = nullptr;
     if (line == "check") {
-        m.CheckValidity(&report);
+        CheckValidity(m, &report);
     } else if (line == "check-cities" || line == "check-cities-only") {
-        m.CheckCityAreas(&report, line == "check-cities-only");
+        CheckCityAreas(m, &report, line == "check-cities-only");
     } else if (line == "stats-cells") {
         ComputeCellStatistics(m);
     } else if (line == "stats-cities") {

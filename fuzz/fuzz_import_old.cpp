@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (map) {
         // An imported map must save in the editor's format and read back.
         std::string out = dir + "out.qv2";
-        if (map->SaveToFile(out, 1) != 1) std::abort();
+        if (SaveToFile(*map, out, 1) != 1) std::abort();
         if (!LoadFromFile(out)) std::abort();
     }
     return 0;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<CGameMap> map = LoadFromFile(path);
     if (map) {
         // A map that reads must also write and read back.
-        if (map->SaveToFile(path, 1) != 1) std::abort();
+        if (SaveToFile(*map, path, 1) != 1) std::abort();
         if (!LoadFromFile(path)) std::abort();
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "compute/AreaCalculator.h"
 #include "compute/BalancedAreas.h"
+#include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
 #include "generate/LandGenerator.h"
 #include "generate/PlaceCities.h"
@@ -88,7 +89,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     }
     begin(kCompleteCheck);
     std::string text;
-    const int valid = map.CheckValidity(&text);
+    const int valid = CheckValidity(map, &text);
     if (report) *report = text;
     if (!valid) return fail(kCompleteCheckFailed);
     // A new map: nothing stays selected from what the computations wrote.

@@ -229,16 +229,6 @@ public:
     int ColourCities();
     int GetCityColour(int i, int* colour) const;
 
-    // ---- Validity checks (compute/Validity.cpp) ------------------------------
-    // report: text to append to, or null for none.
-    int CheckValidity(std::string* report) const;
-    int CheckCityAreas(std::string* report, int citiesOnly) const;
-
-    // ---- Map file (files/MapFile.cpp) ----------------------------------------
-    int SaveToFile(const std::string& path, int placedOnly);
-    void CollectAreaRecords(std::vector<AreaRecord>& cityAreas,
-                            std::vector<AreaRecord>& villageAreas) const;
-
     // ---- Data -------------------------------------------------------------
     std::vector<std::vector<MapCell>> cells;  // cells[column][row]
     int32_t columns = 0;

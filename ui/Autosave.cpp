@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "files/MapFile.h"
 #include "model/GameMap.h"
 #include "model/Messages.h"
 #include "ui/QVN2EditDoc.h"
@@ -111,7 +112,7 @@ bool CAutosave::WriteNow() {
     // the renumbering that writing does, the entries in use are the first
     // ones, so both ways of writing give the same file; the one that needs
     // no validity check (a quarter of a second on large maps) is used.
-    const bool written = copy->SaveToFile(CopyPath().toStdString(), 1) != 0;
+    const bool written = SaveToFile(*copy, CopyPath().toStdString(), 1) != 0;
     SetMessageSink(previous);
     if (!written)
         return HasCopy();

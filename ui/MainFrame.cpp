@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "compute/Validity.h"
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "ui/CellInfo.h"

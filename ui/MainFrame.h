@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 
 class CGameMap;
 class CLeftView;

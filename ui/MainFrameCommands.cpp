@@ -13,6 +13,8 @@
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/Statistics.h"
+#include "compute/Validity.h"
 #include "model/GameMap.h"
 #include "model/MapState.h"
 #include "ui/ComputeWorker.h"
@@ -47,7 +49,7 @@ void CMainFrame::OnCheckMap() {
     std::string text;
     {
         CWaitCursor wait;
-        document->GetMap()->CheckValidity(&text);
+        CheckValidity(*document->GetMap(), &text);
     }
     CMapCheckDlg dialog(this);
     dialog.SetText(text);
@@ -60,7 +62,7 @@ void CMainFrame::OnCheckCityAreas() {
     std::string text;
     {
         CWaitCursor wait;
-        document->GetMap()->CheckCityAreas(&text, 0);
+        CheckCityAreas(*document->GetMap(), &text, 0);
     }
     CMapCheckDlg dialog(this);
     dialog.SetText(text);
@@ -75,7 +77,7 @@ void CMainFrame::OnCityStatistics() {
     {
         CAreaCalculator calculator(document->GetMap());
         CWaitCursor wait;
-        ok = calculator.CityStatistics(&text);
+        ok = CityStatistics(calculator, &text);
     }
     if (!ok) {
         MessageBox(QStringLiteral("Error in city statistics calculation\r\n") +
@@ -95,7 +97,7 @@ void CMainFrame::OnVillageStatistics() {
     {
         CAreaCalculator calculator(document->GetMap());
         CWaitCursor wait;
-        ok = calculator.VillageStatistics(&text);
+        ok = VillageStatistics(calculator, &text);
     }
     if (!ok) {
         MessageBox(QStringLiteral("Error in village statistics calculation\r\n") +

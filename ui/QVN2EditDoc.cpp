@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "compute/Validity.h"
 #include "files/MapFile.h"
 #include "files/OldFormat.h"
 #include "model/GameMap.h"
@@ -239,7 +240,7 @@ int CQVN2EditDoc::OnSaveDocument(const QString& path) {
     // as it is; the old file stays too.
     int valid = 0;
     try {
-        valid = map->CheckValidity(nullptr);
+        valid = CheckValidity(*map, nullptr);
     } catch (const std::bad_alloc&) {
         MessageBox(QString::fromStdString(SaveOutOfMemoryMessage(path.toStdString())));
         return 0;
@@ -248,7 +249,7 @@ int CQVN2EditDoc::OnSaveDocument(const QString& path) {
         Question(QStringLiteral("Map is invalid. \nDo you wish to save invalid map ?"), QString(),
                  MsgButtons::YesNo, MsgIcon::Exclamation) != MsgAnswer::Yes)
         return 0;
-    const int saved = map->SaveToFile(path.toStdString(), valid ? 0 : 1);
+    const int saved = SaveToFile(*map, path.toStdString(), valid ? 0 : 1);
     // Saving renumbers the cities and villages; that belongs to the last
     // step, so that undoing it still finds the numbers it knew.
     history->Amend(*map);

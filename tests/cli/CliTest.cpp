@@ -9,6 +9,7 @@
 
 #include "cli/Cli.h"
 #include "files/FilesTestUtil.h"
+#include "files/MapFile.h"
 #include "model/GameMap.h"
 #include "support/MapParams.h"
 #include "support/ScratchDir.h"
@@ -233,7 +234,7 @@ TEST(Cli, ResizeStopsAtTheLargestMapAFileHolds) {
     CGameMap wide = MakeMap({.columns = 4090, .rows = 3});
     wide.name = "Wide";
     wide.hasName = true;
-    ASSERT_EQ(wide.SaveToFile(in, 1), 1);
+    ASSERT_EQ(SaveToFile(wide, in, 1), 1);
     // Resizes in a row, as they once grew a map past what could be opened.
     CliResult r = Cli({"edit", in, out, "resize:24,72,1,2,0,0", "resize:24,72,1,2,0,0", "resize:24,72,1,0,0,0",
                        "resize:24,72,0,0,0,1"});

@@ -12,6 +12,7 @@
 #include "PipelineMaps.h"
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasCommand.h"
+#include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
 #include "support/MapParams.h"
 
@@ -117,11 +118,11 @@ TEST(BalancedAreas, QuotasAndConnectedAreasOnDrawnMaps) {
         EXPECT_EQ(m->CountUnclaimed(), 0);
         EXPECT_EQ(CountDetachedCells(*m), 0);
         EXPECT_EQ(outcome.balancedDetached, 0);
-        EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1);
+        EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1);
         // The validity check sees the same: Rules 0 and 0.2 pass, nothing
         // is reported cut off.
         std::string report;
-        m->CheckValidity(&report);
+        CheckValidity(*m, &report);
         EXPECT_EQ(report.find("isolated"), std::string::npos) << report;
     }
 }
@@ -294,7 +295,7 @@ TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
         if (outcome.growthOk) {
             EXPECT_LT(detached, outcome.growthDetached);
         }
-        EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1);
+        EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1);
     }
     EXPECT_GE(replaced, 2);
 }
@@ -352,7 +353,7 @@ TEST(BalancedAreas, VillageAreasDivideWhatTheirComputationCannot) {
         }
         rescued += !plain;
         std::string report;
-        valid += commandMap->CheckValidity(&report);
+        valid += CheckValidity(*commandMap, &report);
         EXPECT_NE(report.find("Rule 3. Village must own 10 cells.\r\nCheck Ok."), std::string::npos) << report;
         EXPECT_NE(report.find("Rule 5. City must own 21 cells.\r\nCheck Ok."), std::string::npos) << report;
     }

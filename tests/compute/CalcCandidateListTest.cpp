@@ -90,6 +90,63 @@ TEST(CalcCandidateList, FullListDropsFarOffersAndLosesItsLastEntry) {
     EXPECT_EQ(31, list.entries[23].key);
 }
 
+// The searches that know a key is new enter it with OfferNew. Against a
+// plain model of a list: the 24 nearest so far, equal distances in arrival
+// order; an entry that a newcomer pushes off a full list takes one open
+// count along, fixed or not, as Offer's does.
+TEST(CalcCandidateList, OfferNewKeepsTheNearestInArrivalOrder) {
+    struct Sequence {
+        const char* name;
+        int step;      // distance of key k: (k * step) % modulo, many ties
+        int modulo;
+        int fixEvery;  // fix every n-th key after offering it (0: none)
+    };
+    const Sequence sequences[] = {
+        {"ascending, no ties", 7, 100000, 0},
+        {"few distinct distances", 37, 5, 0},
+        {"scattered, fixed entries pushed off full lists", 7919, 1000, 3},
+        {"descending runs", 99991, 777, 2},
+    };
+    for (const Sequence& q : sequences) {
+        CandidateList list;
+        std::vector<Candidate> model;
+        int open = 0;
+        for (int k = 1; k <= 80; ++k) {
+            const int dist = (k * q.step) % q.modulo;
+            size_t p = 0;
+            while (p < model.size() && model[p].dist <= dist) ++p;
+            const bool enters = p < static_cast<size_t>(CandidateList::kCapacity);
+            if (enters) {
+                Candidate c;
+                c.key = static_cast<int16_t>(k);
+                c.dist = dist;
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(p), c);
+                ++open;
+                if (model.size() > static_cast<size_t>(CandidateList::kCapacity)) {
+                    model.pop_back();
+                    --open;
+                }
+            }
+            EXPECT_EQ(enters ? 1 : 0, list.OfferNew(k, dist)) << q.name << " key " << k;
+            if (q.fixEvery && k % q.fixEvery == 0) {
+                const int found = list.Fix(k);
+                EXPECT_EQ(enters ? 1 : 0, found) << q.name << " key " << k;
+                for (Candidate& c : model) {
+                    if (c.key == k) {
+                        c.fixed = 1;
+                        --open;
+                    }
+                }
+            }
+            std::string expected;
+            for (const Candidate& c : model)
+                expected += std::to_string(c.key) + ":" + std::to_string(c.dist) + (c.fixed ? "* " : " ");
+            expected += "| open " + std::to_string(open);
+            ASSERT_EQ(expected, Show(list)) << q.name << " after key " << k;
+        }
+    }
+}
+
 TEST(CalcCandidateList, FirstAndSecondOpenSkipFixedUnlessAsked) {
     CandidateList list;
     EXPECT_EQ(0, list.FirstOpen(0));

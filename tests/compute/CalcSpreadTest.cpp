@@ -309,7 +309,7 @@ TEST(CalcSpread, AllCitiesAtOnceMatchesOneSpreadPerCity) {
                 fast.nodes[index].candidates.Offer(77, 450);
             }
             plain.SpreadAllCities(cs.radius);
-            SpreadAllCitiesFast(fast, cs.radius, false);
+            SpreadAllCitiesFast(fast, cs.radius);
             SCOPED_TRACE(testing::Message() << cs.cities << " cities, radius " << cs.radius
                                             << ", seed " << seed);
             int full = 0;

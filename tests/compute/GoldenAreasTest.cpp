@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/Validity.h"
 #include "compute/CityAreasCommand.h"
 #include "generate/Random.h"
 #include "support/MapText.h"
@@ -112,6 +113,6 @@ TEST(GoldenCityAreas, TheCommandDrawsTheFixturesAreas) {
         SeedRandom(f.seed);
         ASSERT_EQ(RunCityAreasCommand(calc, &error, nullptr, nullptr), 1) << name << ": " << error;
         EXPECT_EQ(OwnerText(*m), f.areas) << name;
-        EXPECT_EQ(m->CheckCityAreas(nullptr, 1), 1) << name;
+        EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1) << name;
     }
 }

@@ -18,6 +18,12 @@ struct Cell {
     int column, row;
 };
 
+// The allocation's running counts; each run resets them before use.
+struct {
+    int32_t openCities = 0;
+    int32_t assignedCells = 0;
+} counts;
+
 int Quota(const CAreaCalculator& calc) { return calc.CityQuota(); }
 
 bool IsCityCell(const CAreaCalculator& calc, int column, int row) {
@@ -29,7 +35,7 @@ bool IsCityCell(const CAreaCalculator& calc, int column, int row) {
 }
 
 void ResetCityStates(CAreaCalculator& calc) {
-    calc.openCities = calc.cityCount;
+    counts.openCities = calc.cityCount;
     for (int c = 1; c <= calc.cityCount; ++c) {
         calc.cityStates[c].assigned = 1;
         calc.cityStates[c].open = 1;
@@ -37,7 +43,7 @@ void ResetCityStates(CAreaCalculator& calc) {
 }
 
 void ResetCells(CAreaCalculator& calc) {
-    calc.assignedCells = 0;
+    counts.assignedCells = 0;
     for (int column = 0; column < calc.columns; ++column) {
         for (int row = 0; row < calc.rows; ++row) {
             AreaNode& node = calc.Node(column, row);
@@ -63,13 +69,13 @@ int AssignToCity(CAreaCalculator& calc, int c, int column, int row) {
     AreaNode& node = calc.Node(column, row);
     node.city = c;
     node.subArea = 0;
-    ++calc.assignedCells;
+    ++counts.assignedCells;
     ObjectState& s = calc.cityStates[c];
     ++s.assigned;
     int filled = 0;
     if (s.assigned == Quota(calc)) {
         s.open = 0;
-        --calc.openCities;
+        --counts.openCities;
         FixEverywhere(calc, c);
         filled = 1;
     }
@@ -87,7 +93,7 @@ int CommitMarked(CAreaCalculator& calc, int all) {
             for (Candidate& e : node.candidates.entries) e.fixed = 0;
         }
     }
-    calc.assignedCells = calc.cityCount;
+    counts.assignedCells = calc.cityCount;
     int completed = 0;
     if (!all) {
         for (int column = 1; column < calc.columns; ++column) {
@@ -195,10 +201,10 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
         }
         int threshold = area_scores::kFirstThreshold;
         auto report = [&]() {
-            if (progress) progress(userData, retries, calc.assignedCells * 100 / total);
+            if (progress) progress(userData, retries, counts.assignedCells * 100 / total);
         };
         for (;;) {
-            if (calc.openCities == 0 || restart) break;
+            if (counts.openCities == 0 || restart) break;
             if (q.empty()) return fail("Land is too small for this number of cities");
             for (;;) {
                 const int n = static_cast<int>(q.size());
@@ -218,10 +224,10 @@ int CalcCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pr
                     }
                 }
                 if (!filled || restart) break;
-                if (calc.openCities == 0) break;
+                if (counts.openCities == 0) break;
                 if (q.empty()) return fail("Land is too small for this number of cities");
             }
-            if (restart || calc.openCities == 0) continue;
+            if (restart || counts.openCities == 0) continue;
             for (;;) {
                 if (q.empty()) return fail("Land is too small for this number of cities");
                 int best = area_scores::kNoScore;

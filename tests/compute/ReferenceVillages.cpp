@@ -159,12 +159,16 @@ int PlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback pr
 
 namespace {
 
+// The sub-areas of the city being computed that are not yet full; each city
+// resets it before use.
+int32_t openSubAreas = 0;
+
 bool VillageOf(const CAreaCalculator& calc, int v, int c) {
     return v > 0 && v <= calc.villageCount && calc.villageStates[v].ownerCity == c;
 }
 
 void ResetSubAreaStates(CAreaCalculator& calc, int c) {
-    calc.openSubAreas = calc.map->villPerCity + 1;
+    openSubAreas = calc.map->villPerCity + 1;
     for (int v = 1; v <= calc.villageCount; ++v) {
         if (calc.villageStates[v].ownerCity == c) {
             calc.villageStates[v].assigned = 0;
@@ -197,7 +201,7 @@ int AssignToSubArea(CAreaCalculator& calc, int c, int s, Cell cell) {
     int filled = 0;
     if (state.assigned == (s < 0 ? calc.map->areaPerCity : calc.map->areaPerVill)) {
         state.open = 0;
-        --calc.openSubAreas;
+        --openSubAreas;
         for (AreaNode& node : calc.nodes) {
             if (node.city == c) node.candidates.Fix(s);
         }
@@ -364,7 +368,7 @@ int CalcCity(CAreaCalculator& calc, int c) {
             }
         int threshold = area_scores::kFirstThreshold;
         for (;;) {
-            if (calc.openSubAreas == 0 || restart) break;
+            if (openSubAreas == 0 || restart) break;
             if (q.empty()) return 0;
             for (;;) {
                 const int count = static_cast<int>(q.size());
@@ -381,10 +385,10 @@ int CalcCity(CAreaCalculator& calc, int c) {
                         filled = true;
                     }
                 }
-                if (!filled || restart || calc.openSubAreas == 0) break;
+                if (!filled || restart || openSubAreas == 0) break;
                 if (q.empty()) return 0;
             }
-            if (restart || calc.openSubAreas == 0) continue;
+            if (restart || openSubAreas == 0) continue;
             for (;;) {
                 if (q.empty()) return 0;
                 int best = INT_MAX;

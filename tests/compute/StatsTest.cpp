@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatisticsReports, NoTextAnswersFalse) {
     auto map = DrawMap({"A...B"}, kSmallRules);
     CAreaCalculator calculator(map.get());
-    EXPECT_EQ(calculator.CityStatistics(nullptr), 0);
-    EXPECT_EQ(calculator.VillageStatistics(nullptr), 0);
+    EXPECT_EQ(CityStatistics(calculator, nullptr), 0);
+    EXPECT_EQ(VillageStatistics(calculator, nullptr), 0);
     EXPECT_EQ(CityStatisticsReport(*map, nullptr), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CalcFixture.h"
+#include "compute/Validity.h"
 #include "support/MapParams.h"
 
 namespace {
@@ -58,7 +59,7 @@ const char* const kRules02 =
 TEST(ValidityCheck, ValidMapPassesEveryRule) {
     auto m = ValidMap();
     std::string report;
-    EXPECT_EQ(1, m->CheckValidity(&report));
+    EXPECT_EQ(1, CheckValidity(*m, &report));
     EXPECT_EQ(std::string("Rule 0. All objects on map must be connected by land\r\n"
                           "Check Ok.\r\n\r\n") +
                   kRules02 +
@@ -84,7 +85,7 @@ TEST(ValidityCheck, ValidMapPassesEveryRule) {
 TEST(ValidityCheck, FaultyMapListsEveryOffender) {
     auto m = FaultyMap();
     std::string report = "previous text\r\n";
-    EXPECT_EQ(0, m->CheckValidity(&report));
+    EXPECT_EQ(0, CheckValidity(*m, &report));
     EXPECT_EQ(std::string("previous text\r\n"
                           "Rule 0. All objects on map must be connected by land\r\n"
                           "Check Ok.\r\n\r\n") +
@@ -125,7 +126,7 @@ TEST(ValidityCheck, FaultyMapListsEveryOffender) {
 TEST(ValidityCheck, SplitObjectsFailRuleZeroAndMarkNothingDetached) {
     auto m = SplitMap();
     std::string report;
-    EXPECT_EQ(0, m->CheckValidity(&report));
+    EXPECT_EQ(0, CheckValidity(*m, &report));
     EXPECT_EQ(std::string("Rule 0. All objects on map must be connected by land\r\n"
                           "Check Error.\r\n\r\n") +
                   kRules02 +
@@ -154,7 +155,7 @@ TEST(ValidityCheck, SplitObjectsFailRuleZeroAndMarkNothingDetached) {
 TEST(ValidityCheck, EmptyNewMapFailsTheCountRules) {
     CGameMap m = MakeMap();
     std::string report;
-    EXPECT_EQ(0, m.CheckValidity(&report));
+    EXPECT_EQ(0, CheckValidity(m, &report));
     EXPECT_EQ(std::string("Rule 0. All objects on map must be connected by land\r\n"
                           "Check Ok.\r\n\r\n") +
                   kRules02 +
@@ -187,12 +188,12 @@ TEST(ValidityCheck, ResultWithoutReportIsTheSame) {
     maps.push_back(SplitMap());
     for (auto& m : maps) {
         std::string report;
-        const int withReport = m->CheckValidity(&report);
-        EXPECT_EQ(withReport, m->CheckValidity(nullptr));
+        const int withReport = CheckValidity(*m, &report);
+        EXPECT_EQ(withReport, CheckValidity(*m, nullptr));
         for (int citiesOnly = 0; citiesOnly <= 1; ++citiesOnly) {
             std::string text;
-            const int r = m->CheckCityAreas(&text, citiesOnly);
-            EXPECT_EQ(r, m->CheckCityAreas(nullptr, citiesOnly));
+            const int r = CheckCityAreas(*m, &text, citiesOnly);
+            EXPECT_EQ(r, CheckCityAreas(*m, nullptr, citiesOnly));
         }
     }
 }
@@ -200,7 +201,7 @@ TEST(ValidityCheck, ResultWithoutReportIsTheSame) {
 TEST(ValidityCityAreas, ValidMapPassesAllFourRules) {
     auto m = ValidMap();
     std::string report;
-    EXPECT_EQ(1, m->CheckCityAreas(&report, 0));
+    EXPECT_EQ(1, CheckCityAreas(*m, &report, 0));
     EXPECT_EQ("Rule 1. Map must have 2 cities.\r\n"
               "Check Ok.\r\n"
               "\r\nRule 2. City must own 5 cells (directly and indirectly).\r\n"
@@ -217,14 +218,14 @@ TEST(ValidityCityAreas, CitiesOnlySkipsTheVillageRules) {
     // Full shares but no villages yet.
     auto m = DrawMap({"C...C", "....."}, {"11122", "11222"}, Small(2, 2));
     std::string only, all;
-    EXPECT_EQ(1, m->CheckCityAreas(&only, 1));
+    EXPECT_EQ(1, CheckCityAreas(*m, &only, 1));
     EXPECT_EQ("Rule 1. Map must have 2 cities.\r\n"
               "Check Ok.\r\n"
               "\r\nRule 2. City must own 5 cells (directly and indirectly).\r\n"
               "Check Ok.\r\n"
               "\r\nMap Check Ok.\r\n",
               only);
-    EXPECT_EQ(0, m->CheckCityAreas(&all, 0));
+    EXPECT_EQ(0, CheckCityAreas(*m, &all, 0));
     EXPECT_EQ("Rule 1. Map must have 2 cities.\r\n"
               "Check Ok.\r\n"
               "\r\nRule 2. City must own 5 cells (directly and indirectly).\r\n"
@@ -242,7 +243,7 @@ TEST(ValidityCityAreas, CitiesOnlySkipsTheVillageRules) {
 TEST(ValidityCityAreas, VillagesCountForTheirOwnerAndOrphansAreUnclaimed) {
     auto m = FaultyMap();
     std::string report;
-    EXPECT_EQ(0, m->CheckCityAreas(&report, 0));
+    EXPECT_EQ(0, CheckCityAreas(*m, &report, 0));
     EXPECT_EQ("Rule 1. Map must have 3 cities.\r\n"
               "    Map has only 2 cities.\r\n"
               "Check Error.\r\n"

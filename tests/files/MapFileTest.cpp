@@ -27,7 +27,7 @@ std::unique_ptr<CGameMap> Drawn(const std::vector<std::string>& rows) {
 
 std::string Saved(CGameMap& map, const ScratchDir& dir, int placedOnly = 0) {
     std::string path = dir.File("saved.qv2");
-    EXPECT_EQ(map.SaveToFile(path, placedOnly), 1);
+    EXPECT_EQ(SaveToFile(map, path, placedOnly), 1);
     return ReadGz(path);
 }
 
@@ -127,7 +127,7 @@ TEST(MapFile, RoundTripKeepsWhatTheFormatHolds) {
 
     ScratchDir dir;
     std::string path = dir.File("round.qv2");
-    ASSERT_EQ(map->SaveToFile(path, 0), 1);
+    ASSERT_EQ(SaveToFile(*map, path, 0), 1);
     CollectMessages messages;
     std::unique_ptr<CGameMap> back = LoadFromFile(path);
     ASSERT_TRUE(back) << (messages.texts.empty() ? "" : messages.texts[0]);
@@ -247,7 +247,7 @@ TEST(MapFile, WideMapsReadBack) {
     map.name = std::string(400, 'N');
     ScratchDir dir;
     std::string path = dir.File("wide.qv2");
-    ASSERT_EQ(map.SaveToFile(path, 1), 1);
+    ASSERT_EQ(SaveToFile(map, path, 1), 1);
     CollectMessages messages;
     auto back = LoadFromFile(path);
     ASSERT_TRUE(back);
@@ -289,7 +289,7 @@ TEST(MapFile, FullTablesKeepTheirNumbersInTheCells) {
 
     ScratchDir dir;
     const std::string path = dir.File("full.qv2");
-    ASSERT_EQ(map.SaveToFile(path, 0), 1);
+    ASSERT_EQ(SaveToFile(map, path, 0), 1);
     CollectMessages messages;
     auto back = LoadFromFile(path);
     ASSERT_TRUE(back);
@@ -317,24 +317,24 @@ TEST(MapFile, FailedSaveKeepsTheOldFile) {
     CGameMap map = MakeMap({.columns = 10, .rows = 10});
     map.CellAt(0, 0).code = -1;  // no cell text for it
     CollectMessages messages;
-    EXPECT_EQ(map.SaveToFile(path, 1), 0);
+    EXPECT_EQ(SaveToFile(map, path, 1), 0);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(ReadGz(path), "old contents");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.qv2"});
 
     map.CellAt(0, 0).code = kLand;
-    EXPECT_EQ(map.SaveToFile(dir.File("no/such/dir.qv2"), 1), 0);
+    EXPECT_EQ(SaveToFile(map, dir.File("no/such/dir.qv2"), 1), 0);
     EXPECT_EQ(messages.texts, std::vector<std::string>{WithPath("Error open or create file %s.\n",
                                                                 dir.File("no/such/dir.qv2"))});
     // A directory in the way: the write succeeds, the rename cannot.
     std::filesystem::create_directory(dir.File("taken"));
     std::filesystem::create_directory(dir.File("taken/x"));
     messages.texts.clear();
-    EXPECT_EQ(map.SaveToFile(dir.File("taken"), 1), 0);
+    EXPECT_EQ(SaveToFile(map, dir.File("taken"), 1), 0);
     EXPECT_EQ(messages.texts, std::vector<std::string>{WithPath("Error open or create file %s.\n", dir.File("taken"))});
     EXPECT_EQ(dir.Entries().size(), 2u);
 
-    EXPECT_EQ(map.SaveToFile(path, 1), 1);
+    EXPECT_EQ(SaveToFile(map, path, 1), 1);
     EXPECT_EQ(ReadGz(path).substr(0, 17), "Quivarne Map:2:1\n");
 }
 

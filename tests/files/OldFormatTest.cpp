@@ -113,7 +113,7 @@ TEST(OldFormat, ImportsTheFiveFiles) {
 
     // Saved in the editor's format it is a level-2 file.
     std::string path = dir.File("imported.qv2");
-    ASSERT_EQ(map->SaveToFile(path, 1), 1);
+    ASSERT_EQ(SaveToFile(*map, path, 1), 1);
     EXPECT_EQ(ReadGz(path).substr(0, 17), "Quivarne Map:2:1\n");
 }
 

@@ -51,12 +51,12 @@ TEST(SafeSave, LinksAreFollowedAndKept) {
     CollectMessages messages;
     mkdir(dir.File("maps").c_str(), 0777);
     auto first = SmallMap("First");
-    ASSERT_EQ(first->SaveToFile(dir.File("maps/real.qv2"), 0), 1);
+    ASSERT_EQ(SaveToFile(*first, dir.File("maps/real.qv2"), 0), 1);
     // A relative link to a link to the map.
     ASSERT_EQ(symlink("maps/real.qv2", dir.File("inner.qv2").c_str()), 0);
     ASSERT_EQ(symlink("inner.qv2", dir.File("outer.qv2").c_str()), 0);
     auto second = SmallMap("Second");
-    ASSERT_EQ(second->SaveToFile(dir.File("outer.qv2"), 0), 1);
+    ASSERT_EQ(SaveToFile(*second, dir.File("outer.qv2"), 0), 1);
     struct stat st;
     ASSERT_EQ(lstat(dir.File("outer.qv2").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -66,7 +66,7 @@ TEST(SafeSave, LinksAreFollowedAndKept) {
 
     // A dangling link: the map is created where it points.
     ASSERT_EQ(symlink("maps/new.qv2", dir.File("dangling.qv2").c_str()), 0);
-    ASSERT_EQ(first->SaveToFile(dir.File("dangling.qv2"), 0), 1);
+    ASSERT_EQ(SaveToFile(*first, dir.File("dangling.qv2"), 0), 1);
     EXPECT_EQ(NameIn(dir.File("maps/new.qv2")), "First");
     EXPECT_EQ(Sorted(dir.Entries()), (std::vector<std::string>{"dangling.qv2", "inner.qv2", "maps", "outer.qv2"}));
     EXPECT_TRUE(messages.texts.empty());
@@ -77,14 +77,14 @@ TEST(SafeSave, ReadOnlyFileIsRefusedAndPermissionsAreKept) {
     CollectMessages messages;
     const std::string path = dir.File("map.qv2");
     auto map = SmallMap("Kept");
-    ASSERT_EQ(map->SaveToFile(path, 0), 1);
+    ASSERT_EQ(SaveToFile(*map, path, 0), 1);
     chmod(path.c_str(), 0640);
-    ASSERT_EQ(map->SaveToFile(path, 0), 1);
+    ASSERT_EQ(SaveToFile(*map, path, 0), 1);
     EXPECT_EQ(ModeOf(path), 0640u);
 
     chmod(path.c_str(), 0444);
     map->name = "Changed";
-    EXPECT_EQ(map->SaveToFile(path, 0), 0);
+    EXPECT_EQ(SaveToFile(*map, path, 0), 0);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Error open or create file " + path + ".\n"});
     EXPECT_EQ(NameIn(path), "Kept");
     EXPECT_EQ(ModeOf(path), 0444u);
@@ -105,7 +105,7 @@ TEST(SafeSave, DebrisOfKilledSavesIsRemovedButNotALiveOne) {
     ASSERT_EQ(flock(live, LOCK_EX), 0);
 
     auto map = SmallMap("Saved");
-    ASSERT_EQ(map->SaveToFile(path, 0), 1);
+    ASSERT_EQ(SaveToFile(*map, path, 0), 1);
     close(live);
     EXPECT_EQ(Sorted(dir.Entries()), (std::vector<std::string>{".map.qv2.Ab3-Z9", ".map.qv2.LiVe01", ".map.qv2.short",
                                                                ".other.qv2.Ab3xZ9", "map.qv2"}));
@@ -119,7 +119,7 @@ TEST(SafeSave, NamesAtTheFileSystemsLimitStillSave) {
     ASSERT_GT(limit, 8);
     const std::string longest = dir.File(std::string(static_cast<size_t>(limit) - 4, 'm') + ".qv2");
     auto map = SmallMap("Long");
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(map->SaveToFile(longest, 0), 1);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(SaveToFile(*map, longest, 0), 1);
     EXPECT_EQ(NameIn(longest), "Long");
     EXPECT_EQ(dir.Entries().size(), 1u);
     EXPECT_TRUE(messages.texts.empty());
@@ -177,7 +177,7 @@ TEST(SafeSave, APipeIsWrittenToNotReplaced) {
     int end = open(path.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(end, 0);
     auto map = SmallMap("Piped");
-    EXPECT_EQ(map->SaveToFile(path, 0), 1);
+    EXPECT_EQ(SaveToFile(*map, path, 0), 1);
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -220,7 +220,7 @@ TEST(SafeSave, SignalsAndFileSizeLimitsLeaveNothing) {
             struct rlimit limit = {64, 64};
             setrlimit(RLIMIT_FSIZE, &limit);
             CGameMap map = MakeMap({.columns = 200, .rows = 200, .maxCities = 2, .maxVillages = 6});
-            _exit(map.SaveToFile(path, 0) == 0 ? 0 : 4);
+            _exit(SaveToFile(map, path, 0) == 0 ? 0 : 4);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

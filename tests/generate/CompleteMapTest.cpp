@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/Validity.h"
 #include "generate/CompleteMap.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
@@ -29,7 +30,7 @@ TEST(CompleteMap, DefaultSizeMapsPassTheCheckWithoutIsolatedCells) {
         EXPECT_EQ(failed, 0);
         EXPECT_EQ(steps, (std::vector<int>{kCompleteLand, kCompleteCities, kCompleteCityAreas, kCompleteVillages,
                                            kCompleteVillageAreas, kCompleteCheck}));
-        EXPECT_EQ(map.CheckValidity(nullptr), 1);
+        EXPECT_EQ(CheckValidity(map, nullptr), 1);
         EXPECT_FALSE(map.SelectionIsObject());  // a new map, nothing selected
         EXPECT_EQ(report.find("Warning: Cell"), std::string::npos) << report;
         const std::string ok = "\r\nMap Check Ok.\r\n";

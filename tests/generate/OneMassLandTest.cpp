@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/Validity.h"
 #include "generate/LandGenerator.h"
 #include "generate/LandMass.h"
 #include "generate/Random.h"
@@ -81,7 +82,7 @@ TEST_P(OneMassSizes, ExactLandInOneMassWithLegalShores) {
     ASSERT_EQ(map->SetCellCode(firstX, firstY, kCity), 1);
     ASSERT_EQ(map->SetCellCode(lastX, lastY, kCity), 1);
     std::string report;
-    map->CheckValidity(&report);
+    CheckValidity(*map, &report);
     EXPECT_EQ(report.rfind("Rule 0. All objects on map must be connected by land\r\nCheck Ok.\r\n", 0), 0u)
         << report.substr(0, 120);
 }

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "RenderTestSupport.h"
+#include "files/MapFile.h"
 #include "render/Export.h"
 #include "render/MiniMap.h"
 #include "render/PngWriter.h"
@@ -277,7 +278,7 @@ TEST_F(ExportFixture, FailuresLeaveNoPicture) {
 
 TEST_F(ExportFixture, NeverWritesOverItsOwnMapAndKeepsTheOldPicture) {
     const std::string mapFile = File("map.qv2");
-    ASSERT_EQ(map.SaveToFile(mapFile, 1), 1);
+    ASSERT_EQ(SaveToFile(map, mapFile, 1), 1);
     std::ifstream in(mapFile, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::create_symlink("map.qv2", dir / "link.png");

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "bench/BenchMaps.h"
+#include "files/MapFile.h"
 #include "generate/Random.h"
 #include "tests/ui/MainFixture.h"
 #include "ui/ComputeWorker.h"
@@ -16,7 +17,7 @@
 namespace {
 
 QByteArray Saved(CGameMap& map, const QString& path) {
-    EXPECT_TRUE(map.SaveToFile(path.toStdString(), 1));
+    EXPECT_TRUE(SaveToFile(map, path.toStdString(), 1));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();

@@ -238,7 +238,7 @@ TEST_F(EditorTest, ASavedMapReopensWithItsObjectsAndName) {
 
 TEST_F(EditorTest, ImportThatNeverOpensLeavesFileOpenPlain) {
     const QString path = Path("plain.qv2");
-    ASSERT_EQ(Map()->SaveToFile(path.toStdString(), 1), 1);
+    ASSERT_EQ(SaveToFile(*Map(), path.toStdString(), 1), 1);
     Place(*Map(), 1, 1, kCity);
     doc->SetModifiedFlag(true);
 
@@ -270,7 +270,7 @@ TEST_F(EditorTest, AnImportedMapIsSavedUnderANewName) {
             file.write(geo);
     }
     const QString earlier = Path("earlier.qv2");
-    ASSERT_EQ(Map()->SaveToFile(earlier.toStdString(), 1), 1);
+    ASSERT_EQ(SaveToFile(*Map(), earlier.toStdString(), 1), 1);
     ASSERT_EQ(app->OpenDocumentFile(earlier), 1);
     doc->SetEditMode(kModePaintTerrain);
     doc->SetBrushCode(kForest);
@@ -329,7 +329,7 @@ TEST_F(EditorTest, AMapNamedOnTheCommandLineOrDroppedIsOpened) {
     PlaceCities(*Map(), 3);
     Map()->name = "Given";
     const QString path = Path("given.qv2");
-    ASSERT_EQ(Map()->SaveToFile(path.toStdString(), 1), 1);
+    ASSERT_EQ(SaveToFile(*Map(), path.toStdString(), 1), 1);
 
     CMapEditorApp other(settings.get());
     ASSERT_TRUE(other.InitInstance({path}, false));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/MapFile.h"
 #include "model/MapLimits.h"
 #include "support/MapParams.h"
 #include "tests/ui/MainFixture.h"
@@ -53,7 +54,7 @@ TEST_F(EditorTest, SaveOverAReadOnlyFileIsRefusedAndKeepsTheDocument) {
 
 TEST_F(EditorTest, ExportRefusesToWriteOverTheDocumentsMap) {
     const QString path = Path("own.qv2");
-    ASSERT_EQ(Map()->SaveToFile(path.toStdString(), 1), 1);
+    ASSERT_EQ(SaveToFile(*Map(), path.toStdString(), 1), 1);
     doc->SetPathName(path, false);
     std::ifstream in(path.toStdString(), std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "compute/Validity.h"
 #include "generate/LandMass.h"
 #include "generate/Random.h"
 #include "support/MapParams.h"
@@ -77,7 +78,7 @@ TEST_F(EditorTest, NewCompleteMapPassesTheCheck) {
     EXPECT_EQ(Map()->cityCount, 24);
     EXPECT_EQ(Map()->villageCount, 72);
     std::string report;
-    EXPECT_EQ(Map()->CheckValidity(&report), 1) << report;
+    EXPECT_EQ(CheckValidity(*Map(), &report), 1) << report;
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(doc->IsBusy());
     EXPECT_TRUE(Enabled(ID_CHECK_MAP));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "compute/CalcFixture.h"
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "model/CommandRules.h"
+#include "compute/CommandRules.h"
 
+#include "compute/Validity.h"
 #include "model/GameMap.h"
 
 bool RuleChecksWholeMap(MapCommand command) {
@@ -8,7 +9,7 @@ bool RuleChecksWholeMap(MapCommand command) {
 }
 
 bool CCommandRules::CityAreasPass() {
-    if (citiesPass < 0) citiesPass = map->CheckCityAreas(nullptr, 1) == 1;
+    if (citiesPass < 0) citiesPass = CheckCityAreas(*map, nullptr, 1) == 1;
     return citiesPass == 1;
 }
 
@@ -16,7 +17,7 @@ bool CCommandRules::AllAreasPass() {
     // The full check includes the checks on cities: either answer may spare
     // the other its run.
     if (allPass < 0) {
-        allPass = citiesPass == 0 ? 0 : map->CheckCityAreas(nullptr, 0) == 1;
+        allPass = citiesPass == 0 ? 0 : CheckCityAreas(*map, nullptr, 0) == 1;
         if (allPass == 1) citiesPass = 1;
     }
     return allPass == 1;
