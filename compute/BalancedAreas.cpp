@@ -13,6 +13,7 @@
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
 #include "compute/ConnectivityCheck.h"
+#include "compute/GridSearch.h"
 #include "compute/TransportSolver.h"
 
 namespace {
@@ -48,55 +49,6 @@ struct Near {
 // north-east, east, ... ; even entries are side neighbours.
 constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-// One city's search over passable nodes (side 100, corner 141), settling
-// them in the order of their distance: settle(node, distance) answers
-// whether to go on. The scratch arrays serve search after search.
-class CSettlingSearch {
-public:
-    CSettlingSearch(size_t nodes, int rows) : rows(rows), stamp(nodes, 0), done(nodes, 0), best(nodes, 0) {}
-
-    template <typename Passable, typename Settle>
-    void Run(int32_t start, Passable passable, Settle settle) {
-        ++generation;
-        for (auto& b : buckets) b.clear();
-        current.clear();  // a search that stopped early leaves its bucket here
-        stamp[start] = generation;
-        best[start] = 0;
-        buckets[0].push_back(start);
-        int64_t inFlight = 1;
-        for (int32_t d = 0; inFlight > 0; ++d) {
-            current.swap(buckets[d % kBuckets]);
-            for (int32_t node : current) {
-                --inFlight;
-                if (done[node] == generation || best[node] != d) continue;
-                done[node] = generation;
-                if (!settle(node, d)) return;
-                for (int i = 0; i < 8; ++i) {
-                    const int32_t n = node + kRing[i][0] * rows + kRing[i][1];
-                    if (!passable(n) || done[n] == generation) continue;
-                    const int32_t nd = d + ((i & 1) ? kStepDiagonal : kStepStraight);
-                    if (stamp[n] == generation && best[n] <= nd) continue;
-                    stamp[n] = generation;
-                    best[n] = nd;
-                    buckets[nd % kBuckets].push_back(n);
-                    ++inFlight;
-                }
-            }
-            current.clear();
-        }
-    }
-
-private:
-    // Steps cost 100 or 141: the distances in flight lie within 141 of the
-    // smallest, so buckets by distance modulo 142 suffice.
-    static constexpr int kBuckets = kStepDiagonal + 1;
-    const int rows;
-    uint32_t generation = 0;
-    std::vector<uint32_t> stamp, done;
-    std::vector<int32_t> best;
-    std::vector<int32_t> buckets[kBuckets];
-    std::vector<int32_t> current;
-};
 
 class Balancer {
 public:
@@ -408,11 +360,15 @@ int Balancer::PriceMissingArcs(const TransportSolution& solution) {
 void Balancer::AddCitiesNearest() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     const int mainNeed = 2 * mainShare + 8;
-    CSettlingSearch search(landOf.size(), rows);
+    const int32_t nodeCount = static_cast<int32_t>(landOf.size());
+    const auto steps = GridSteps(rows, nodeCount, [this](int32_t n) { return landOf[n] >= 0; });
+    CBucketSearch search;
+    search.Prepare(nodeCount);
     for (int c = 1; c <= cities; ++c) {
         int settled = 0;
+        search.Start(landNode[cityLand[c]], 0);
         search.Run(
-            landNode[cityLand[c]], [&](int32_t n) { return landOf[n] >= 0; },
+            CBucketSearch::kFar, steps,
             [&](int32_t node, int32_t d) {
                 const int land = landOf[node];
                 if (!cityOf[land]) {
@@ -1127,12 +1083,16 @@ int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t
             ++remaining[c];
         }
     }
-    CSettlingSearch search(nodes, rows);
+    const auto steps =
+        GridSteps(rows, static_cast<int32_t>(nodes), [&calc](int32_t n) { return calc.nodes[n].city != -1; });
+    CBucketSearch search;
+    search.Prepare(static_cast<int32_t>(nodes));
     for (int c = 1; c <= cities; ++c) {
         if (remaining[c] == 0) continue;
         const ObjectState& s = calc.cityStates[c];
+        search.Start(calc.NodeIndex(s.column, s.row), 0);
         search.Run(
-            calc.NodeIndex(s.column, s.row), [&](int32_t n) { return calc.nodes[n].city != -1; },
+            CBucketSearch::kFar, steps,
             [&](int32_t node, int32_t d) {
                 if (cellOwner[node] == c) {
                     total += d;
