@@ -7,6 +7,7 @@
 #include <new>
 #include <queue>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@ constexpr int kRepairRounds = 12;
 constexpr int kPushesPerCity = 4;
 constexpr int kRepairAttempts = 6;
 constexpr int kIdleSearches = 24;
+constexpr int kPolishPasses = 40;
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
 
 struct Near {
@@ -115,6 +117,7 @@ private:
     int64_t Shortfall() const;
     void RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall);
     void Repair();
+    void Polish();
 
     void Tell(int step, int percent) {
         if (progress) progress(userData, step, percent);
@@ -1020,7 +1023,80 @@ void Balancer::Repair() {
     }
     owner.swap(best);
     FloodAll();
+    Polish();
     report.detachedCells = CountDetached();
+}
+
+// Swaps that shorten the areas: two touching areas trade a border cell each
+// where both cells end nearer to their new city than the pair was to the
+// old one, each leaving an area that stays whole and joining the other's
+// connected part. Counts, cut-off cells and connectivity stay as they are.
+void Balancer::Polish() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    struct Offer {
+        int64_t gain;
+        int32_t land;
+    };
+    std::vector<std::pair<int64_t, Offer>> best;  // key from * (cities + 1) + to
+    std::vector<int64_t> keys;
+    for (int pass = 0; pass < kPolishPasses; ++pass) {
+        // The best cell each area could hand to each touching area.
+        std::unordered_map<int64_t, Offer> offers;
+        for (int32_t land = 0; land < lands; ++land) {
+            const int a = owner[land];
+            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
+            bool tested = false, removable = false;
+            ForEachLink(land, [&](int n, int) {
+                const int b = owner[n];
+                if (b <= 0 || b == a || !conn[n]) return;
+                // True path distances only: the bounds through neighbours
+                // would promise gains that are not there.
+                const int from = Known(land, a), to = Known(land, b);
+                if (from < 0 || to < 0) return;
+                const int64_t gain = int64_t{from} - to;
+                const int64_t key = int64_t{a} * (cities + 1) + b;
+                auto it = offers.find(key);
+                if (it != offers.end() && it->second.gain >= gain) return;
+                if (!tested) {
+                    removable = Removable(land);
+                    tested = true;
+                }
+                if (!removable) return;
+                offers[key] = Offer{gain, land};
+            });
+        }
+        keys.clear();
+        for (const auto& [key, offer] : offers) keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        int swaps = 0;
+        for (int64_t key : keys) {
+            const int a = static_cast<int>(key / (cities + 1)), b = static_cast<int>(key % (cities + 1));
+            if (a > b) continue;  // each pair once
+            auto back = offers.find(int64_t{b} * (cities + 1) + a);
+            if (back == offers.end()) continue;
+            const Offer there = offers[key], here = back->second;
+            if (there.gain + here.gain <= 0) continue;
+            // Re-checked against the swaps made since the offers were taken.
+            const int la = there.land, lb = here.land;
+            if (owner[la] != a || owner[lb] != b || !Removable(la)) continue;
+            auto touches = [&](int land, int city) {
+                bool t = false;
+                ForEachLink(land, [&](int n, int) { t |= n != land && owner[n] == city && conn[n]; });
+                return t;
+            };
+            if (!touches(la, b)) continue;
+            const int32_t oldDistA = ownDist[la];
+            Move(la, b);
+            if (!Removable(lb) || !touches(lb, a)) {
+                Move(la, a);
+                ownDist[la] = oldDistA;
+                continue;
+            }
+            Move(lb, a);
+            ++swaps;
+        }
+        if (swaps == 0) break;
+    }
 }
 
 int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::vector<int32_t>& ownerOut) {
