@@ -15,6 +15,7 @@
 #include "compute/CityAreasScratch.h"
 #include "compute/ConnectivityCheck.h"
 #include "compute/GridSearch.h"
+#include "compute/OutOfMemory.h"
 #include "compute/TransportSolver.h"
 
 namespace {
@@ -1184,13 +1185,10 @@ int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t
 
 int CBalancedCityAreas::Compute(const char** error, ProgressCallback progress, void* userData) {
     report = BalancedAreasReport{};
-    try {
+    return GuardMemory(error, kInternal, [&] {
         Balancer balancer(calc, progress, userData, report);
         return balancer.Run(error, landNode, owner);
-    } catch (const std::bad_alloc&) {
-        if (error) *error = kInternal;
-        return 0;
-    }
+    });
 }
 
 void CBalancedCityAreas::WriteToMap() {

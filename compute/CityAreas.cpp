@@ -31,6 +31,7 @@
 #include "compute/AreaScores.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
+#include "compute/OutOfMemory.h"
 
 namespace {
 
@@ -686,10 +687,8 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
 int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData,
                                    int retryBudget) {
     try {
-        return RunCityAreas(*this, error, progress, userData, retryBudget);
-    } catch (const std::bad_alloc&) {
-        SetError(error, kInternal);
-        return 0;
+        return GuardMemory(error, kInternal,
+                           [&] { return RunCityAreas(*this, error, progress, userData, retryBudget); });
     } catch (...) {
         SetError(error, kInternal);
         return 0;

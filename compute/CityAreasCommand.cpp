@@ -7,6 +7,7 @@
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/Improve.h"
+#include "compute/OutOfMemory.h"
 
 int CityAreasRetryBudget(int cities) {
     if (cities < 1) return 0;
@@ -80,7 +81,7 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         return 1;
     }
 
-    try {
+    return GuardMemory(error, kInternal, [&] {
         const OwnershipSnapshot before(map);
         const char* growthError = nullptr;
         out.growthOk = RunGrowthCityAreas(calc, &growthError, progress, userData, phase, phaseData,
@@ -94,7 +95,7 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         out.balancedOk = RunBalanced(&balancedError, progress, userData, phase, phaseData, balanced);
         if (out.balancedOk) {
             out.optimumDistance = balanced.Report().optimumDistance;
-                out.balancedDetached = balanced.Report().detachedCells;
+            out.balancedDetached = balanced.Report().detachedCells;
             if (out.growthOk) out.growthDistance = TotalAreaDistance(map);
         }
         const bool keep = out.balancedOk && (!out.growthOk || out.balancedDetached < out.growthDetached);
@@ -106,8 +107,5 @@ int RunCityAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallb
         balanced.WriteToMap();
         out.balancedKept = 1;
         return 1;
-    } catch (const std::bad_alloc&) {
-        if (error) *error = kInternal;
-        return 0;
-    }
+    });
 }

@@ -13,6 +13,8 @@
 #include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
+#include "compute/OutOfMemory.h"
+#include "model/EditorRules.h"
 
 namespace {
 
@@ -489,5 +491,6 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
 }  // namespace
 
 int CAreaCalculator::PlaceVillages(const char** error, ProgressCallback progress, void* userData) {
-    return RunPlaceVillages(*this, error, progress, userData);
+    return GuardMemory(error, kComputationOutOfMemoryMessage,
+                       [&] { return RunPlaceVillages(*this, error, progress, userData); });
 }

@@ -16,6 +16,8 @@
 #include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
+#include "compute/OutOfMemory.h"
+#include "model/EditorRules.h"
 
 namespace {
 
@@ -578,38 +580,40 @@ void CVillageWork::ResetSubAreaStates(int c) {
 
 int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                                       VillageAreasFallback fallback) {
-    if (!CheckConnected()) {
-        SetError(error, kNotConnected);
-        return 0;
-    }
-    for (int32_t index : PassableNodes(*this)) {
-        nodes[index].candidates.Clear();
-        nodes[index].subArea = 0;
-    }
-    CityIndex index;
-    index.Build(*this);
-    CVillageWork work(*this, index);
-    if (fallback) work.roundBudget = kVillageRoundBudget;
-    // The improvement asks each city's radius again; it is the one found here.
-    std::vector<int> radii(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
-    for (int i = 1; i <= cityCount; ++i) {
-        if (!work.CalcCity(i, &radii[i])) {
-            // The second method divides this city's area instead; the others
-            // keep their own computation.
-            if (fallback && fallback(*this, i)) {
-                radii[i] = -1;
-                if (progress) progress(userData, 90 * i / cityCount, 0);
-                continue;
-            }
-            char text[80];
-            std::snprintf(text, sizeof text, "Can't calculate village areas for city %d.", i);
-            errorText = text;
-            SetError(error, errorText.c_str());
+    return GuardMemory(error, kComputationOutOfMemoryMessage, [&]() -> int {
+        if (!CheckConnected()) {
+            SetError(error, kNotConnected);
             return 0;
         }
-        if (progress) progress(userData, 90 * i / cityCount, 0);
-    }
-    for (int i = 1; i <= cityCount; ++i)
-        if (radii[i] >= 0) work.Improve(i, radii[i]);
-    return 1;
+        for (int32_t index : PassableNodes(*this)) {
+            nodes[index].candidates.Clear();
+            nodes[index].subArea = 0;
+        }
+        CityIndex index;
+        index.Build(*this);
+        CVillageWork work(*this, index);
+        if (fallback) work.roundBudget = kVillageRoundBudget;
+        // The improvement asks each city's radius again; it is the one found here.
+        std::vector<int> radii(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
+        for (int i = 1; i <= cityCount; ++i) {
+            if (!work.CalcCity(i, &radii[i])) {
+                // The second method divides this city's area instead; the others
+                // keep their own computation.
+                if (fallback && fallback(*this, i)) {
+                    radii[i] = -1;
+                    if (progress) progress(userData, 90 * i / cityCount, 0);
+                    continue;
+                }
+                char text[80];
+                std::snprintf(text, sizeof text, "Can't calculate village areas for city %d.", i);
+                errorText = text;
+                SetError(error, errorText.c_str());
+                return 0;
+            }
+            if (progress) progress(userData, 90 * i / cityCount, 0);
+        }
+        for (int i = 1; i <= cityCount; ++i)
+            if (radii[i] >= 0) work.Improve(i, radii[i]);
+        return 1;
+    });
 }
