@@ -69,35 +69,57 @@ private:
     std::vector<int32_t> dist_;   // land distance to the nearest city
     std::vector<int32_t> owner_;  // that city's place in cities_
     std::vector<int32_t> cities_; // the mass's cities: those standing first, then the new ones
+    std::vector<int32_t> buckets_[142];  // Spread's queue, kept between spreads
     int standing_ = 0;
 };
 
 void CityLayout::Spread(const std::vector<Source>& sources, const std::function<void(int32_t)>& onLowered) {
-    using Entry = std::pair<int32_t, int32_t>;  // (distance, cell)
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    // Cells settle in the order of their distance and, at one distance, of
+    // their number (which city takes a tied cell hangs on it): a bucket per
+    // distance, sorted before it is walked. Steps cost 100 or 141, so the
+    // distances in flight lie within 141 of the one walked; the sources join
+    // when the walk reaches their start.
+    std::vector<std::pair<int32_t, int32_t>> starts;  // (distance, cell)
     for (const Source& s : sources) {
         if (s.start >= dist_[static_cast<size_t>(s.cell)]) continue;
         dist_[static_cast<size_t>(s.cell)] = s.start;
         owner_[static_cast<size_t>(s.cell)] = s.who;
         if (onLowered) onLowered(s.cell);
-        open.emplace(s.start, s.cell);
+        starts.emplace_back(s.start, s.cell);
     }
-    while (!open.empty()) {
-        const auto [d, i] = open.top();
-        open.pop();
-        if (d > dist_[static_cast<size_t>(i)]) continue;
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                if (!dc && !dr) continue;
-                const int32_t n = i + dc * rows_ + dr;
-                if (!inMass_[static_cast<size_t>(n)]) continue;
-                const int32_t nd = d + (dc && dr ? 141 : 100);
-                if (nd >= dist_[static_cast<size_t>(n)]) continue;
-                dist_[static_cast<size_t>(n)] = nd;
-                owner_[static_cast<size_t>(n)] = owner_[static_cast<size_t>(i)];
-                if (onLowered) onLowered(n);
-                open.emplace(nd, n);
-            }
+    std::sort(starts.begin(), starts.end());
+    constexpr int kBuckets = 142;
+    auto slot = [](int32_t d) { return static_cast<size_t>(((d % kBuckets) + kBuckets) % kBuckets); };
+    std::vector<int32_t>* bucket = buckets_;
+    size_t next = 0;
+    int64_t inFlight = 0;
+    for (int32_t d = starts.empty() ? 0 : starts.front().first; next < starts.size() || inFlight > 0; ++d) {
+        if (inFlight == 0) d = std::max(d, starts[next].first);
+        std::vector<int32_t>& current = bucket[slot(d)];
+        for (; next < starts.size() && starts[next].first == d; ++next) {
+            current.push_back(starts[next].second);
+            ++inFlight;
+        }
+        if (current.empty()) continue;
+        std::sort(current.begin(), current.end());
+        inFlight -= static_cast<int64_t>(current.size());
+        for (const int32_t i : current) {
+            if (d != dist_[static_cast<size_t>(i)]) continue;  // lowered since it was queued
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    if (!dc && !dr) continue;
+                    const int32_t n = i + dc * rows_ + dr;
+                    if (!inMass_[static_cast<size_t>(n)]) continue;
+                    const int32_t nd = d + (dc && dr ? 141 : 100);
+                    if (nd >= dist_[static_cast<size_t>(n)]) continue;
+                    dist_[static_cast<size_t>(n)] = nd;
+                    owner_[static_cast<size_t>(n)] = owner_[static_cast<size_t>(i)];
+                    if (onLowered) onLowered(n);
+                    bucket[slot(nd)].push_back(n);
+                    ++inFlight;
+                }
+        }
+        current.clear();
     }
 }
 
