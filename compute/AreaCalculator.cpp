@@ -1,6 +1,7 @@
 #include "compute/AreaCalculator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <utility>
 
@@ -68,7 +69,6 @@ void CandidateList::RemoveKeys(int low, int high) {
 CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
     columns = map->columns;
     rows = map->rows;
-    nodes.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), AreaNode());
 
     cityCount = static_cast<int16_t>(map->cityCount);
     cityStates.assign(static_cast<size_t>(map->maxCities) + 1, ObjectState());
@@ -105,11 +105,30 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
         }
     }
 
+    // The cells the objects stand on keep a node even when not passable:
+    // the spreads offer to their start cell.
+    std::vector<int32_t> objectCells;
+    for (const std::vector<ObjectState>* states : {&cityStates, &villageStates}) {
+        for (const ObjectState& s : *states) {
+            if (!s.absent && InGrid(s.column, s.row)) objectCells.push_back(NodeIndex(s.column, s.row));
+        }
+    }
+    std::sort(objectCells.begin(), objectCells.end());
+    auto passable = [this](int column, int row) {
+        const int x = CellX(column), y = CellY(row);
+        return map->IsGround(x, y) && map->IsPassable(x, y);
+    };
+    nodes.Build(columns, rows, [&](int column, int row) {
+        return passable(column, row) ||
+               std::binary_search(objectCells.begin(), objectCells.end(), NodeIndex(column, row));
+    });
+
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
+            if (nodes.Slots()[NodeIndex(column, row)] == 0) continue;
             AreaNode& node = Node(column, row);
             const int x = CellX(column), y = CellY(row);
-            if (map->IsGround(x, y) && map->IsPassable(x, y)) {
+            if (passable(column, row)) {
                 const MapCell& cell = map->CellAt(x, y);
                 // An owner number that names no table entry (damaged data)
                 // counts as none, so that no computation indexes past a table.
@@ -130,7 +149,15 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
     mainComponent = 0;
 }
 
-CAreaCalculator::~CAreaCalculator() = default;
+namespace {
+std::atomic<int> sharedNodeWrites{0};
+}
+
+CAreaCalculator::~CAreaCalculator() {
+    if (!nodes.SharedIntact()) ++sharedNodeWrites;
+}
+
+int CAreaCalculator::SharedNodeWrites() { return sharedNodeWrites.load(); }
 
 void CAreaCalculator::ClearAllLists() {
     for (AreaNode& node : nodes) node.candidates.Clear();
@@ -153,12 +180,13 @@ int CAreaCalculator::Spread(int column, int row, int maxDist, int key, int areaC
     const bool inArea = areaCity != INT_MIN;
     spreadSearch.Prepare(cellCount);
     spreadSearch.Start(NodeIndex(column, row), 0);
-    const AreaNode* const grid = nodes.data();
+    const int32_t* const slot = nodes.Slots();
+    const AreaNode* const stored = nodes.Stored();
     return spreadSearch.Run(
         maxDist,
         GridSteps(rows, cellCount,
-                  [grid, inArea, areaCity](int32_t next) {
-                      const int city = grid[next].city;
+                  [slot, stored, inArea, areaCity](int32_t next) {
+                      const int city = stored[slot[next]].city;
                       return city != -1 && !(inArea && city != areaCity);
                   }),
         [this, key](int32_t index, int32_t d) {
@@ -190,7 +218,9 @@ int CAreaCalculator::SpreadVillage(int v, int maxDist) {
 // objects reaches; gathered once per call of the spreads that need them.
 void CAreaCalculator::CollectOutsideMain() {
     outsideMain.clear();
+    const int32_t* const slot = nodes.Slots();
     for (int32_t i = 0; i < static_cast<int32_t>(nodes.size()); ++i) {
+        if (slot[i] == 0) continue;
         if (nodes[i].city != -1 && nodes[i].component != mainComponent) outsideMain.push_back(i);
     }
 }

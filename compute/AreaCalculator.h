@@ -1,7 +1,7 @@
 // The working copy of a map for one dominion computation, statistics report
-// or connectivity check: a node per stored cell with a short sorted list of
-// the nearest objects that reached it, and a state record per city and
-// village. A calculator lives for one command; it changes the map only
+// or connectivity check: a node per passable cell (CAreaNodes) with a short
+// sorted list of the nearest objects that reached it, and a state record per
+// city and village. A calculator lives for one command; it changes the map only
 // through the map's ownership and editing operations.
 //
 // Positions inside the calculator are storage indices (column, row) =
@@ -105,6 +105,64 @@ struct AreaNode {
     int32_t component = 0;  // land component label; 0 when not passable
 };
 
+// The calculator's nodes, reached by storage index (column * rows + row).
+// Only the passable cells and the cells that cities and villages stand on
+// have a node of their own: on a map that is mostly sea the grid would
+// otherwise hold a candidate list per sea cell. Every other cell reads one
+// shared node, not passable, with an empty list, which no computation writes
+// (the rule of compute/CityAreasScratch.h). Iteration walks the stored
+// nodes in scan order, the shared one first.
+class CAreaNodes {
+public:
+    // One node per cell for which own(column, row) is true, in scan order;
+    // every node starts as AreaNode(), the shared one not passable.
+    template <class Own>
+    void Build(int32_t columns, int32_t rows, Own&& own);
+
+    AreaNode& operator[](size_t cell) { return store_[static_cast<size_t>(slot_[cell])]; }
+    const AreaNode& operator[](size_t cell) const { return store_[static_cast<size_t>(slot_[cell])]; }
+    // The cells of the grid (not the stored nodes).
+    size_t size() const { return slot_.size(); }
+    // 0 for a cell that reads the shared node, else its node's place in
+    // Stored(); for searches that look a cell's node up in a tight loop.
+    const int32_t* Slots() const { return slot_.data(); }
+    AreaNode* Stored() { return store_.data(); }
+    const AreaNode* Stored() const { return store_.data(); }
+    size_t StoredCount() const { return store_.size(); }
+    const AreaNode& Shared() const { return store_[0]; }
+    // 1 while the shared node is as Build left it.
+    int SharedIntact() const {
+        const AreaNode& n = store_[0];
+        return n.city == -1 && n.subArea == 0 && n.mark == 0 && n.component == 0 && n.candidates.count == 0 &&
+               n.candidates.openCount == 0;
+    }
+    // The bytes the grid map and the nodes take.
+    size_t Bytes() const { return slot_.capacity() * sizeof(int32_t) + store_.capacity() * sizeof(AreaNode); }
+
+    std::vector<AreaNode>::iterator begin() { return store_.begin(); }
+    std::vector<AreaNode>::iterator end() { return store_.end(); }
+    std::vector<AreaNode>::const_iterator begin() const { return store_.begin(); }
+    std::vector<AreaNode>::const_iterator end() const { return store_.end(); }
+
+private:
+    std::vector<int32_t> slot_;     // per cell; 0: the shared node
+    std::vector<AreaNode> store_;  // [0] the shared node
+};
+
+template <class Own>
+void CAreaNodes::Build(int32_t columns, int32_t rows, Own&& own) {
+    slot_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    int32_t next = 1;
+    size_t i = 0;
+    for (int32_t column = 0; column < columns; ++column) {
+        for (int32_t row = 0; row < rows; ++row, ++i) {
+            if (own(column, row)) slot_[i] = next++;
+        }
+    }
+    store_.assign(static_cast<size_t>(next), AreaNode());
+    store_[0].city = -1;
+}
+
 struct ObjectState {
     int32_t column = 0;
     int32_t row = 0;
@@ -120,6 +178,10 @@ public:
     ~CAreaCalculator();
     CAreaCalculator(const CAreaCalculator&) = delete;
     CAreaCalculator& operator=(const CAreaCalculator&) = delete;
+    // Calculators of this process that ended with their shared node
+    // written to (CAreaNodes): what a test watches, since such a write
+    // would change what every impassable cell reads.
+    static int SharedNodeWrites();
 
     // ---- Grid access --------------------------------------------------------
     int InGrid(int column, int row) const {
@@ -216,7 +278,7 @@ public:
 
     // ==== Data ===================================================================
     CGameMap* map = nullptr;  // not owned
-    std::vector<AreaNode> nodes;  // columns x rows, index column * rows + row
+    CAreaNodes nodes;  // by storage index, column * rows + row
     int32_t columns = 0;
     int32_t rows = 0;
     std::vector<ObjectState> cityStates;     // maxCities + 1, [0] unused

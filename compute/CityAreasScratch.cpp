@@ -8,8 +8,9 @@ const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc) {
     if (!s.passableReady) {
         s.passable.clear();
         const int32_t n = static_cast<int32_t>(calc.nodes.size());
+        const int32_t* const slot = calc.nodes.Slots();
         for (int32_t i = 0; i < n; ++i) {
-            if (calc.nodes[i].city != -1) s.passable.push_back(i);
+            if (slot[i] != 0 && calc.nodes[i].city != -1) s.passable.push_back(i);
         }
         s.passableReady = true;
     }
@@ -71,17 +72,18 @@ namespace {
 // once, in ascending order, an entry simply goes behind those not farther.
 void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) {
     const int32_t cellCount = calc.columns * calc.rows;
-    AreaNode* nodes = calc.nodes.data();
+    const int32_t* const slot = calc.nodes.Slots();
+    AreaNode* const stored = calc.nodes.Stored();
     // The cells a search may step on, packed: the nodes lie far apart in
     // memory, and the searches look at every neighbour of every cell.
     s.spreadOpen.resize(cellCount);
     uint8_t* open = s.spreadOpen.data();
-    for (int32_t i = 0; i < cellCount; ++i) open[i] = nodes[i].city != -1;
+    for (int32_t i = 0; i < cellCount; ++i) open[i] = stored[slot[i]].city != -1;
     const auto steps = GridSteps(calc.rows, cellCount, [open](int32_t next) { return open[next] != 0; });
     // The lists are read in bucket order, scattered over the grid: fetch a
     // few cells ahead (the count and the last entry).
-    const auto ahead = [nodes](int32_t node) {
-        const CandidateList& list = nodes[node].candidates;
+    const auto ahead = [slot, stored](int32_t node) {
+        const CandidateList& list = stored[slot[node]].candidates;
         __builtin_prefetch(&list);
         __builtin_prefetch(&list.entries[CandidateList::kCapacity - 1]);
     };
@@ -93,8 +95,8 @@ void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) 
         s.spreadSearch.Start(calc.NodeIndex(city.column, city.row), 0);
         s.spreadSearch.Run(
             radius, steps,
-            [nodes, c](int32_t index, int32_t d) {
-                return nodes[index].candidates.OfferNew(c, d) ? CBucketSearch::kExpand : CBucketSearch::kHold;
+            [slot, stored, c](int32_t index, int32_t d) {
+                return stored[slot[index]].candidates.OfferNew(c, d) ? CBucketSearch::kExpand : CBucketSearch::kHold;
             },
             ahead);
     }
@@ -150,9 +152,11 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
     constexpr int kLastRadius = 5000;
     CBucketSearch search;
-    const AreaNode* const nodes = calc.nodes.data();
+    const int32_t* const slot = calc.nodes.Slots();
+    const AreaNode* const stored = calc.nodes.Stored();
     const int32_t cellCount = calc.columns * calc.rows;
-    const auto steps = GridSteps(calc.rows, cellCount, [nodes](int32_t next) { return nodes[next].city != -1; });
+    const auto steps =
+        GridSteps(calc.rows, cellCount, [slot, stored](int32_t next) { return stored[slot[next]].city != -1; });
 
     // The radius every city needs for its quota: the largest quota-th
     // smallest distance. Searching whole buckets past the quota-th cell makes

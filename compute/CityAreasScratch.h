@@ -3,7 +3,8 @@
 // The computations keep to one rule so that skipping work never changes a
 // result: a node that is not passable always has an empty list, mark 0 and
 // subArea 0 (construction leaves it so, and nothing offers to it or marks
-// it), so the whole-grid loops can run over the passable cells alone.
+// it), so the whole-grid loops can run over the passable cells alone, and
+// all those nodes can be one shared node (CAreaNodes).
 #pragma once
 
 #include <cstdint>
