@@ -114,9 +114,9 @@ int CAreaCalculator::CheckConnected() {
 // from the start, so the flood never enters them.
 void CAreaCalculator::FloodFrom(int column, int row, int city) {
     if (!InGrid(column, row)) return;
-    const size_t cellCount = nodes.size();
-    if (visitStamp.size() != cellCount) {
-        visitStamp.assign(cellCount, 0);
+    const size_t slotCount = nodes.StoredCount();
+    if (visitStamp.size() != slotCount) {
+        visitStamp.assign(slotCount, 0);
         visitGeneration = 0;
     }
     if (++visitGeneration == 0) {  // wrapped: start the stamps afresh
@@ -126,9 +126,10 @@ void CAreaCalculator::FloodFrom(int column, int row, int city) {
     auto blocked = [this](int c, int r) { return !InGrid(c, r) || Node(c, r).city < 0; };
 
     Node(column, row).mark = 1;
-    visitStamp[NodeIndex(column, row)] = visitGeneration;
+    visitStamp[static_cast<size_t>(SlotAt(column, row))] = visitGeneration;
     floodQueue.clear();
     floodQueue.push_back(NodeIndex(column, row));
+    AreaNode* const stored = nodes.Stored();
     for (size_t head = 0; head < floodQueue.size(); ++head) {
         const int c = floodQueue[head] / rows, r = floodQueue[head] % rows;
         for (int dc = -1; dc <= 1; ++dc) {
@@ -137,13 +138,14 @@ void CAreaCalculator::FloodFrom(int column, int row, int city) {
                 const int nc = c + dc, nr = r + dr;
                 if (!InGrid(nc, nr)) continue;
                 if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
-                const int32_t index = NodeIndex(nc, nr);
-                AreaNode& node = nodes[index];
+                const int32_t slot = SlotAt(nc, nr);
+                AreaNode& node = stored[slot];
                 if (node.city <= 0 || node.city != city) continue;
-                if (visitStamp[index] == visitGeneration || node.component != mainComponent) continue;
-                visitStamp[index] = visitGeneration;
+                if (visitStamp[static_cast<size_t>(slot)] == visitGeneration || node.component != mainComponent)
+                    continue;
+                visitStamp[static_cast<size_t>(slot)] = visitGeneration;
                 node.mark = 1;
-                floodQueue.push_back(index);
+                floodQueue.push_back(NodeIndex(nc, nr));
             }
         }
     }

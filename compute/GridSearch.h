@@ -39,11 +39,23 @@ inline bool FloodStepOpen(int dc, int dr, FlankBlocked flankBlocked) {
 // neighbour inside the index range that enter(next) lets in. The order
 // decides which of the cells at equal bucket distance a search settles
 // first, so every search keeps it.
+//
+// Namespace scope, so that no call builds the table anew on the stack.
+inline constexpr int32_t kGridStepCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+
+// The storage index offsets of those steps.
+inline void GridStepOffsets(int32_t rows, int32_t (&offsets)[8]) {
+    const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+    for (int k = 0; k < 8; ++k) offsets[k] = o[k];
+}
+
 template <class Enter>
 class CGridSteps {
 public:
-    CGridSteps(int32_t rows, int32_t cellCount, Enter enter)
-        : offsets_{-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1}, cellCount_(cellCount), enter_(enter) {}
+    CGridSteps(int32_t rows, int32_t cellCount, Enter enter) : cellCount_(cellCount), enter_(enter) {
+        GridStepOffsets(rows, offsets_);
+    }
 
     template <class Relax>
     void operator()(int32_t node, Relax&& relax) const {
@@ -51,14 +63,11 @@ public:
             const int32_t next = node + offsets_[o];
             if (next < 0 || next >= cellCount_) continue;
             if (!enter_(next)) continue;
-            relax(next, kCosts[o]);
+            relax(next, kGridStepCosts[o]);
         }
     }
 
 private:
-    // Static, so that no call builds the table anew on the stack.
-    static constexpr int32_t kCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                                          kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
     int32_t offsets_[8];
     int32_t cellCount_;
     Enter enter_;
@@ -68,6 +77,47 @@ template <class Enter>
 CGridSteps<Enter> GridSteps(int32_t rows, int32_t cellCount, Enter enter) {
     return CGridSteps<Enter>(rows, cellCount, enter);
 }
+
+// The same steps over a grid that keeps a node for some of its cells only
+// (CAreaNodes): a search then runs on node numbers, and its scratch holds an
+// entry per node, not per cell. slot[cell] is a cell's node (0 for the
+// cells without one, which are never entered), cellOf[node] a node's cell,
+// and open[node] the steps from it, as bits in the order above, that stay
+// inside the index range and lead to a passable node. enter(next) decides
+// among those. Node numbers rise with the cells' storage indices, and the
+// steps keep their order, so a search over the nodes settles the same cells
+// in the same order as CGridSteps over the cells.
+template <class Enter>
+class CNodeSteps {
+public:
+    CNodeSteps(int32_t rows, const int32_t* slot, const int32_t* cellOf, const uint8_t* open, Enter enter)
+        : slot_(slot), cellOf_(cellOf), open_(open), enter_(enter) {
+        GridStepOffsets(rows, offsets_);
+    }
+
+    template <class Relax>
+    void operator()(int32_t node, Relax&& relax) const {
+        const int32_t cell = cellOf_[node];
+        for (uint32_t m = open_[node]; m != 0; m &= m - 1) {
+            const int o = __builtin_ctz(m);
+            const int32_t next = slot_[cell + offsets_[o]];
+            if (!enter_(next)) continue;
+            relax(next, kGridStepCosts[o]);
+        }
+    }
+
+private:
+    int32_t offsets_[8];
+    const int32_t* slot_;
+    const int32_t* cellOf_;
+    const uint8_t* open_;
+    Enter enter_;
+};
+
+// Every passable node.
+struct AnyPassableNode {
+    bool operator()(int32_t) const { return true; }
+};
 
 // An exact shortest-path search with a three-bucket queue (bucket width 100,
 // the cheapest step; no step costs 200 or more): a node taken from the
