@@ -202,8 +202,7 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
         villageOwner[j] = static_cast<int16_t>(city > 0 && city <= map.maxCities ? city : 0);
     }
     const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
-    city_.assign(cells, -1);
-    flags_.assign(cells, 0);
+    passable_.assign((cells + 63) / 64, 0);
     for (int column = 0; column < columns_; ++column) {
         const int x = map.left + column;
         for (int row = 0; row < rows_; ++row) {
@@ -214,9 +213,16 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
             const int city = cell.city > 0 && cell.city <= map.maxCities ? cell.city : 0;
             const int village = cell.village > 0 && cell.village <= map.maxVillages ? cell.village : 0;
             const int32_t index = Index(column, row);
-            city_[index] = static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city);
-            if (city_[index] != 0 || village != 0) flags_[index] |= kOwned;
+            passable_[static_cast<size_t>(index) >> 6] |= uint64_t{1} << (index & 63);
+            city_.push_back(static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city));
+            flags_.push_back(city_.back() != 0 || village != 0 ? kOwned : 0);
         }
+    }
+    landBefore_.resize(passable_.size());
+    int32_t before = 0;
+    for (size_t word = 0; word < passable_.size(); ++word) {
+        landBefore_[word] = before;
+        before += __builtin_popcountll(passable_[word]);
     }
 }
 
@@ -251,7 +257,7 @@ void CConnectivityCheck::Scan(bool merge) {
                 for (; next < objects.size() && objects[next].first == index; ++next)
                     objectLabel_[objects[next].second] = current[row];
             } else if (self && mainRoot_ >= 0 && table.Find(label) == mainRoot_) {
-                flags_[index] |= kMain;
+                flags_[Land(index)] |= kMain;
             }
         }
         std::swap(previous, current);
@@ -284,9 +290,9 @@ int CConnectivityCheck::CheckConnected() {
 
 void CConnectivityCheck::FloodFrom(int column, int row, int city) {
     if (!InGrid(column, row)) return;
-    auto blocked = [this](int c, int r) { return !InGrid(c, r) || city_[Index(c, r)] < 0; };
+    auto blocked = [this](int c, int r) { return !InGrid(c, r) || !Passable(c, r); };
     const int32_t start = Index(column, row);
-    flags_[start] |= kMark;
+    if (Passable(start)) flags_[Land(start)] |= kMark;
     queue_.clear();
     queue_.push_back(start);
     for (size_t head = 0; head < queue_.size(); ++head) {
@@ -298,11 +304,13 @@ void CConnectivityCheck::FloodFrom(int column, int row, int city) {
                 if (!InGrid(nc, nr)) continue;
                 if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
                 const int32_t index = Index(nc, nr);
-                if (city_[index] <= 0 || city_[index] != city) continue;
+                if (!Passable(index)) continue;
+                const int32_t land = Land(index);
+                if (city_[land] <= 0 || city_[land] != city) continue;
                 // Only this city's flood enters its cells, so one bit tells
                 // the cells it has visited; its start counts as visited too.
-                if (index == start || (flags_[index] & kVisited) || !(flags_[index] & kMain)) continue;
-                flags_[index] |= kVisited | kMark;
+                if (index == start || (flags_[land] & kVisited) || !(flags_[land] & kMain)) continue;
+                flags_[land] |= kVisited | kMark;
                 queue_.push_back(index);
             }
         }
@@ -314,13 +322,15 @@ void CConnectivityCheck::MarkConnectedCells() {
     if (mainRoot_ >= 0) Scan(false);
     for (size_t i = 1; i < cities_.size(); ++i)
         if (!cities_[i].absent) FloodFrom(cities_[i].column, cities_[i].row, static_cast<int>(i));
-    for (size_t index = 0; index < flags_.size(); ++index)
-        if (city_[index] != -1 && !(flags_[index] & kMain)) flags_[index] |= kMark;
+    for (uint8_t& f : flags_)
+        if (!(f & kMain)) f |= kMark;
     queue_ = std::vector<int32_t>();
 }
 
 int CConnectivityCheck::IsDetachedCell(int column, int row) const {
     if (!InGrid(column, row)) return 0;
     const int32_t index = Index(column, row);
-    return city_[index] != -1 && !(flags_[index] & kMark) && (flags_[index] & kOwned);
+    if (!Passable(index)) return 0;
+    const uint8_t f = flags_[Land(index)];
+    return !(f & kMark) && (f & kOwned);
 }
