@@ -156,14 +156,14 @@ void CAreaNodes::MakeSteps(int32_t rows) {
     const int32_t cellCount = static_cast<int32_t>(slot_.size());
     std::vector<uint8_t> open(store_.size());
     for (size_t s = 0; s < store_.size(); ++s) open[s] = store_[s].city != -1;
-    steps_.assign(store_.size(), 0);
+    steps_.assign(8 * store_.size(), 0);
     for (size_t s = 1; s < store_.size(); ++s) {
-        uint32_t m = 0;
         for (int o = 0; o < 8; ++o) {
             const int32_t next = cell_[s] + offsets[o];
-            if (next >= 0 && next < cellCount && open[static_cast<size_t>(slot_[next])]) m |= 1u << o;
+            if (next < 0 || next >= cellCount) continue;
+            const int32_t to = slot_[static_cast<size_t>(next)];
+            if (open[static_cast<size_t>(to)]) steps_[8 * s + static_cast<size_t>(o)] = to;
         }
-        steps_[s] = static_cast<uint8_t>(m);
     }
 }
 

@@ -139,8 +139,8 @@ public:
     // The storage index of each stored node's cell; -1 for the shared one.
     const int32_t* Cells() const { return cell_.data(); }
     int32_t CellOf(int32_t slot) const { return cell_[static_cast<size_t>(slot)]; }
-    // Per stored node, the steps that CNodeSteps takes from it.
-    const uint8_t* Steps() const { return steps_.data(); }
+    // Per stored node, the eight nodes that CNodeSteps steps to from it.
+    const int32_t* Steps() const { return steps_.data(); }
     AreaNode* Stored() { return store_.data(); }
     const AreaNode* Stored() const { return store_.data(); }
     size_t StoredCount() const { return store_.size(); }
@@ -154,7 +154,7 @@ public:
     // The bytes the grid map and the nodes take.
     size_t Bytes() const {
         return slot_.capacity() * sizeof(int32_t) + store_.capacity() * sizeof(AreaNode) +
-               cell_.capacity() * sizeof(int32_t) + steps_.capacity();
+               cell_.capacity() * sizeof(int32_t) + steps_.capacity() * sizeof(int32_t);
     }
 
     std::vector<AreaNode>::iterator begin() { return store_.begin(); }
@@ -166,7 +166,7 @@ private:
     std::vector<int32_t> slot_;     // per cell; 0: the shared node
     std::vector<AreaNode> store_;  // [0] the shared node
     std::vector<int32_t> cell_;     // per stored node
-    std::vector<uint8_t> steps_;    // per stored node
+    std::vector<int32_t> steps_;    // eight per stored node
 };
 
 template <class Own>
@@ -185,7 +185,7 @@ void CAreaNodes::Build(int32_t columns, int32_t rows, Own&& own) {
     }
     store_.assign(static_cast<size_t>(next), AreaNode());
     store_[0].city = -1;
-    steps_.assign(static_cast<size_t>(next), 0);
+    steps_.assign(8 * static_cast<size_t>(next), 0);
 }
 
 struct ObjectState {
@@ -218,7 +218,7 @@ public:
     int32_t SlotAt(int column, int row) const { return nodes.Slot(static_cast<size_t>(NodeIndex(column, row))); }
     template <class Enter = AnyPassableNode>
     CNodeSteps<Enter> NodeSteps(Enter enter = Enter()) const {
-        return CNodeSteps<Enter>(rows, nodes.Slots(), nodes.Cells(), nodes.Steps(), enter);
+        return CNodeSteps<Enter>(nodes.Steps(), enter);
     }
     int32_t SlotCount() const { return static_cast<int32_t>(nodes.StoredCount()); }
     AreaNode& Node(int column, int row) { return nodes[column * rows + row]; }

@@ -80,37 +80,28 @@ CGridSteps<Enter> GridSteps(int32_t rows, int32_t cellCount, Enter enter) {
 
 // The same steps over a grid that keeps a node for some of its cells only
 // (CAreaNodes): a search then runs on node numbers, and its scratch holds an
-// entry per node, not per cell. slot[cell] is a cell's node (0 for the
-// cells without one, which are never entered), cellOf[node] a node's cell,
-// and open[node] the steps from it, as bits in the order above, that stay
-// inside the index range and lead to a passable node. enter(next) decides
-// among those. Node numbers rise with the cells' storage indices, and the
-// steps keep their order, so a search over the nodes settles the same cells
-// in the same order as CGridSteps over the cells.
+// entry per node, not per cell. next[8 * node + o] is the node that step o
+// leads to from node, 0 where the step leaves the index range or leads to a
+// cell that is not passable; enter(next) decides among the others. Node
+// numbers rise with the cells' storage indices, and the steps keep their
+// order, so a search over the nodes settles the same cells in the same
+// order as CGridSteps over the cells.
 template <class Enter>
 class CNodeSteps {
 public:
-    CNodeSteps(int32_t rows, const int32_t* slot, const int32_t* cellOf, const uint8_t* open, Enter enter)
-        : slot_(slot), cellOf_(cellOf), open_(open), enter_(enter) {
-        GridStepOffsets(rows, offsets_);
-    }
+    CNodeSteps(const int32_t* next, Enter enter) : next_(next), enter_(enter) {}
 
     template <class Relax>
     void operator()(int32_t node, Relax&& relax) const {
-        const int32_t cell = cellOf_[node];
-        for (uint32_t m = open_[node]; m != 0; m &= m - 1) {
-            const int o = __builtin_ctz(m);
-            const int32_t next = slot_[cell + offsets_[o]];
-            if (!enter_(next)) continue;
-            relax(next, kGridStepCosts[o]);
+        const int32_t* const next = next_ + 8 * static_cast<size_t>(node);
+        for (int o = 0; o < 8; ++o) {
+            if (next[o] == 0 || !enter_(next[o])) continue;
+            relax(next[o], kGridStepCosts[o]);
         }
     }
 
 private:
-    int32_t offsets_[8];
-    const int32_t* slot_;
-    const int32_t* cellOf_;
-    const uint8_t* open_;
+    const int32_t* next_;
     Enter enter_;
 };
 
