@@ -202,7 +202,7 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
         villageOwner[j] = static_cast<int16_t>(city > 0 && city <= map.maxCities ? city : 0);
     }
     const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
-    passable_.assign((cells + 63) / 64, 0);
+    passable_.assign((cells + 7) / 8, 0);
     for (int column = 0; column < columns_; ++column) {
         const int x = map.left + column;
         for (int row = 0; row < rows_; ++row) {
@@ -213,16 +213,16 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
             const int city = cell.city > 0 && cell.city <= map.maxCities ? cell.city : 0;
             const int village = cell.village > 0 && cell.village <= map.maxVillages ? cell.village : 0;
             const int32_t index = Index(column, row);
-            passable_[static_cast<size_t>(index) >> 6] |= uint64_t{1} << (index & 63);
+            passable_[static_cast<size_t>(index) >> 3] |= static_cast<uint8_t>(1u << (index & 7));
             city_.push_back(static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city));
             flags_.push_back(city_.back() != 0 || village != 0 ? kOwned : 0);
         }
     }
     landBefore_.resize(passable_.size());
     int32_t before = 0;
-    for (size_t word = 0; word < passable_.size(); ++word) {
-        landBefore_[word] = before;
-        before += __builtin_popcountll(passable_[word]);
+    for (size_t byte = 0; byte < passable_.size(); ++byte) {
+        landBefore_[byte] = before;
+        before += kByteBits.count[passable_[byte]];
     }
 }
 
@@ -243,24 +243,31 @@ void CConnectivityCheck::Scan(bool merge) {
     int32_t counter = 0;
     size_t next = 0;
     std::vector<int32_t> previous(static_cast<size_t>(rows_), 0), current(static_cast<size_t>(rows_), 0);
+    // The passable bits of the previous and the current column, unpacked.
+    std::vector<uint8_t> openBefore(static_cast<size_t>(rows_), 0), open(static_cast<size_t>(rows_), 0);
+    for (int row = 0; row < rows_ && columns_ > 0; ++row) openBefore[row] = Passable(0, row);
     for (int column = 1; column < columns_; ++column) {
+        for (int row = 0; row < rows_; ++row) open[row] = Passable(column, row);
+        // The passable cells come in scan order: their places count up.
+        int32_t land = rows_ > 1 ? Land(Index(column, 1)) : 0;
         for (int row = 1; row < rows_; ++row) {
-            const bool self = Passable(column, row);
-            int32_t label = LabelCell(self, Passable(column, row - 1), Passable(column - 1, row),
-                                      Passable(column - 1, row - 1), current[row - 1], previous[row],
-                                      previous[row - 1], merge ? &table : nullptr);
+            const bool self = open[row] != 0;
+            int32_t label = LabelCell(self, open[row - 1] != 0, openBefore[row] != 0, openBefore[row - 1] != 0,
+                                      current[row - 1], previous[row], previous[row - 1], merge ? &table : nullptr);
             if (label < 0) label = merge ? table.NewLabel() : ++counter;
             current[row] = self ? label : 0;
-            const int32_t index = Index(column, row);
             if (merge) {
+                const int32_t index = Index(column, row);
                 while (next < objects.size() && objects[next].first < index) ++next;
                 for (; next < objects.size() && objects[next].first == index; ++next)
                     objectLabel_[objects[next].second] = current[row];
             } else if (self && mainRoot_ >= 0 && table.Find(label) == mainRoot_) {
-                flags_[Land(index)] |= kMain;
+                flags_[land] |= kMain;
             }
+            land += self;
         }
         std::swap(previous, current);
+        std::swap(openBefore, open);
     }
     if (merge) {
         for (size_t k = 0; k < objectLabel_.size(); ++k)

@@ -2,7 +2,7 @@
 // 0.3): which objects share a land component and which owned cells are cut
 // off from their city. It answers as CAreaCalculator's CheckConnected,
 // MarkConnectedCells and IsDetachedCell do on a fresh calculator, but keeps
-// a bit per cell and three bytes per passable cell instead of the
+// under a byte per cell and three bytes per passable cell instead of the
 // calculator's nodes with their candidate lists, which the check never
 // reads.
 #pragma once
@@ -11,6 +11,15 @@
 #include <vector>
 
 class CGameMap;
+
+// The set bits of each byte value.
+struct ByteBitCounts {
+    uint8_t count[256];
+    constexpr ByteBitCounts() : count{} {
+        for (int b = 1; b < 256; ++b) count[b] = static_cast<uint8_t>(count[b >> 1] + (b & 1));
+    }
+};
+inline constexpr ByteBitCounts kByteBits{};
 
 class CConnectivityCheck {
 public:
@@ -33,13 +42,16 @@ private:
 
     bool InGrid(int column, int row) const { return column >= 0 && column < columns_ && row >= 0 && row < rows_; }
     int32_t Index(int column, int row) const { return column * rows_ + row; }
-    bool Passable(int32_t index) const { return (passable_[static_cast<size_t>(index) >> 6] >> (index & 63)) & 1; }
+    bool Passable(int32_t index) const { return (passable_[static_cast<size_t>(index) >> 3] >> (index & 7)) & 1; }
     bool Passable(int column, int row) const { return Passable(Index(column, row)); }
-    // A passable cell's place among the passable cells in scan order.
+    // A passable cell's place among the passable cells in scan order: the
+    // count before its byte of bits and the bits below it there, from a
+    // table (a count of the bits of a word costs a library call or a dozen
+    // steps on the baseline instruction set, and the floods ask it of every
+    // neighbour).
     int32_t Land(int32_t index) const {
-        const size_t word = static_cast<size_t>(index) >> 6;
-        const uint64_t below = passable_[word] & ((uint64_t{1} << (index & 63)) - 1);
-        return landBefore_[word] + __builtin_popcountll(below);
+        const size_t byte = static_cast<size_t>(index) >> 3;
+        return landBefore_[byte] + kByteBits.count[passable_[byte] & ((1u << (index & 7)) - 1)];
     }
     // The labelling scan; `merge` on the first run, which also records the
     // objects' labels, off on the second, which only reads the classes.
@@ -48,8 +60,8 @@ private:
 
     const CGameMap& map_;
     int32_t columns_ = 0, rows_ = 0;
-    std::vector<uint64_t> passable_;    // a bit per cell, by storage index
-    std::vector<int32_t> landBefore_;   // per word of passable_: the passable cells before it
+    std::vector<uint8_t> passable_;     // a bit per cell, by storage index
+    std::vector<int32_t> landBefore_;   // per byte of passable_: the passable cells before it
     std::vector<int16_t> city_;   // per passable cell (Land): the owner city, 0 for none
     std::vector<uint8_t> flags_;  // per passable cell: the bits above
     std::vector<Position> cities_, villages_;  // [0] unused
