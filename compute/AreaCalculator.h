@@ -139,8 +139,10 @@ public:
     // The storage index of each stored node's cell; -1 for the shared one.
     const int32_t* Cells() const { return cell_.data(); }
     int32_t CellOf(int32_t slot) const { return cell_[static_cast<size_t>(slot)]; }
-    // Per stored node, the eight nodes that CNodeSteps steps to from it.
+    // Per stored node, the eight nodes that CNodeSteps steps to from it (0
+    // where the step leaves the grid or meets a cell that is not passable).
     const int32_t* Steps() const { return steps_.data(); }
+    const int32_t* StepsOf(int32_t slot) const { return steps_.data() + 8 * static_cast<size_t>(slot); }
     AreaNode* Stored() { return store_.data(); }
     const AreaNode* Stored() const { return store_.data(); }
     size_t StoredCount() const { return store_.size(); }

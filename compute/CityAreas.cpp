@@ -427,14 +427,14 @@ void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int fi
         SetScore(pos, kNone);
     } else {
         // OwnedNeighbours(k1, column, row) over owner: side neighbours in
-        // the grid whose city is k1, -1 never counting.
-        const int rows = calc.rows;
-        const int32_t* slot = calc.nodes.Slots() + q.index;
+        // the grid whose city is k1, -1 never counting. The steps lead to
+        // the passable side neighbours; the others read slot 0, -1.
+        const int32_t* next = calc.nodes.StepsOf(q.slot);
         const int16_t* o = owner.data();
-        const int v = k1 == -1 ? 0
-                               : (q.column > 0 && o[slot[-rows]] == k1) +
-                                     (q.column + 1 < calc.columns && o[slot[rows]] == k1) +
-                                     (q.row > 0 && o[slot[-1]] == k1) + (q.row + 1 < rows && o[slot[1]] == k1);
+        int v = 0;
+        if (k1 != -1) {
+            for (int side : kSideSteps) v += o[next[side]] == k1;
+        }
         SetScore(pos, area_scores::kNearWeight * d1 - area_scores::kCityNeighbourWeight * v - d2);
     }
 }
@@ -452,16 +452,15 @@ void CCityGrowth::Remove(int pos, uint8_t state) {
 // when c fills up, the queued cells that watch c.
 int CCityGrowth::Assign(int pos, int c) {
     const Queued& q = cell[pos];
-    const int32_t index = q.index;
     Remove(pos, kAssigned);
     owner[q.slot] = static_cast<int16_t>(c);
     grown.push_back(q.slot);
     const int filled = CountCityCell(calc, counts, c, q.column, q.row);
     if (filled) open[c] = 0;
-    const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
-    for (int32_t n : side) {
-        if (n < 0 || n >= static_cast<int32_t>(calc.nodes.size())) continue;
-        const int p = posOf[calc.nodes.Slot(n)];
+    // Only passable cells are queued; the steps lead to them.
+    const int32_t* next = calc.nodes.StepsOf(q.slot);
+    for (int side : kSideSteps) {
+        const int p = posOf[next[side]];
         if (p < 0) continue;
         Queued& s = cell[p];
         if (s.firstKey != c || score[p] == kNone) continue;

@@ -44,6 +44,10 @@ inline bool FloodStepOpen(int dc, int dr, FlankBlocked flankBlocked) {
 inline constexpr int32_t kGridStepCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
                                               kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
 
+// The four side steps among them: to the previous and the next column, the
+// previous and the next row.
+inline constexpr int kSideSteps[4] = {1, 6, 3, 4};
+
 // The storage index offsets of those steps.
 inline void GridStepOffsets(int32_t rows, int32_t (&offsets)[8]) {
     const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};

@@ -279,10 +279,12 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
     for (size_t s = 0; s < slotCount; ++s) owner[s] = stored[s].city;
     // Passable cells lie strictly inside the grid, so a passable cell has
     // its four side neighbours in the grid; one owned by c (c > 0) is
-    // passable, as OwnedNeighbours requires.
+    // passable, as OwnedNeighbours requires. The node steps lead to the
+    // passable ones; the others read slot 0, owner -1.
     auto owned = [&](int c, int32_t index) {
-        return (owner[slot[index - calc.rows]] == c) + (owner[slot[index + calc.rows]] == c) +
-               (owner[slot[index - 1]] == c) + (owner[slot[index + 1]] == c);
+        const int32_t* next = calc.nodes.StepsOf(slot[index]);
+        return (owner[next[kSideSteps[0]]] == c) + (owner[next[kSideSteps[1]]] == c) +
+               (owner[next[kSideSteps[2]]] == c) + (owner[next[kSideSteps[3]]] == c);
     };
     // Of a considered cell, by slot: OwnedNeighbours of its own city, and
     // its distance to that city. The lists stay as they are, so both change

@@ -418,12 +418,13 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
             // ordered set of (owner, column, row) gives them.
             int owners[4];
             int ownerCount = 0;
-            const int16_t* const marked = markedOwner.data();
-            auto side = [&](int32_t index) { return marked[slot[index]]; };
-            if (ca > 0 && side(a - calc.rows) != -1) owners[ownerCount++] = side(a - calc.rows);
-            if (ca + 1 < calc.columns && side(a + calc.rows) != -1) owners[ownerCount++] = side(a + calc.rows);
-            if (ra > 0 && side(a - 1) != -1) owners[ownerCount++] = side(a - 1);
-            if (ra + 1 < calc.rows && side(a + 1) != -1) owners[ownerCount++] = side(a + 1);
+            // a is passable: the node steps lead to its passable side
+            // neighbours, the others read slot 0, -1.
+            const int32_t* const next = calc.nodes.StepsOf(slot[a]);
+            for (int side : kSideSteps) {
+                const int owner = markedOwner[next[side]];
+                if (owner != -1) owners[ownerCount++] = owner;
+            }
             // A cell without marked side neighbours has no city to trade
             // with either: it is passed over before its own distance is read.
             if (ownerCount == 0) continue;
