@@ -273,27 +273,24 @@ public:
     // 1 for a passable, unmarked cell with an owner (after MarkConnectedCells).
     int IsDetachedCell(int column, int row) const;
 
-    // ==== The dominion computations (defined in other files) ===================
-    // Each keeps its working state in objects of its own for the run. What
-    // stays here between runs depends on the land and the objects alone (the
+    // ==== The dominion computations ===========================================
+    // Each is a class of its own over this calculator, holding its working
+    // state for the run: CCityAreaAllocation (compute/CityAreaAllocation.h)
+    // and the improvement passes CCityAreaImprovement (compute/Improve.h),
+    // CBalancedCityAreas (compute/BalancedAreas.h), CVillagePlacement
+    // (compute/VillagePlacement.h), CVillageAreas (compute/VillageAreas.h);
+    // the statistics are free functions (compute/Statistics.h). What stays
+    // here between runs depends on the land and the objects alone (the
     // spreads' scratch below), besides the lists and finalRadius that the
-    // allocation leaves for its improvement. The improvement passes are
-    // CCityAreaImprovement (compute/Improve.h), the statistics free
-    // functions (compute/Statistics.h).
-
-    // ---- City areas ---------------------------------------------------
-    // retryBudget > 0: fail with "Can't calculate city areas for this map"
-    // once the retry count passes it.
+    // allocation leaves for its improvement.
+    //
+    // The three below run one of them, for the callers that hold a
+    // calculator: CCityAreaAllocation::Compute, CVillagePlacement::Place,
+    // CVillageAreas::Compute, with the same arguments.
     int CalcCityAreas(const char** error, ProgressCallback progress, void* userData, int retryBudget = 0);
-
-    // ---- Village placement ---------------------------------------------
     int PlaceVillages(const char** error, ProgressCallback progress, void* userData);
-
-    // ---- Village areas ----------------------------------------------------
-    // fallback (may be null): called for a city whose village areas the
-    // computation cannot find; 1 when it divided that city's area itself.
-    // With a fallback a city's radius search also gives up after
-    // kVillageRoundBudget rounds.
+    // A city's own division where the village areas cannot be found (see
+    // CVillageAreas::Compute).
     typedef int (*VillageAreasFallback)(CAreaCalculator& calc, int city);
     int CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
                          VillageAreasFallback fallback = nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compute/BalancedAreas.h"
+#include "compute/CityAreaAllocation.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/Improve.h"
 #include "compute/OutOfMemory.h"
@@ -17,7 +18,7 @@ int CityAreasRetryBudget(int cities) {
 
 int RunGrowthCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback progress, void* userData,
                        CityAreasPhaseCallback phase, void* phaseData, int retryBudget) {
-    const int ok = calc.CalcCityAreas(error, progress, userData, retryBudget);
+    const int ok = CCityAreaAllocation(calc).Compute(error, progress, userData, retryBudget);
     if (!ok) return 0;
     CCityAreaImprovement improvement(calc);
     for (int i = 0;;) {

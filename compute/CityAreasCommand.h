@@ -48,7 +48,8 @@ struct CityAreasOutcome {
     int balancedDetached = -1;
 };
 
-// CalcCityAreas (with a retry budget when retryBudget > 0); when it succeeds,
+// The allocation (CCityAreaAllocation, with a retry budget when
+// retryBudget > 0); when it succeeds,
 // up to 11 ImproveCityAreas and 10 RemoveIsolatedCells alternately,
 // beginning and ending with an improvement and stopping once no isolated
 // cell is left. The result is the allocation's alone. phase (may be null)

@@ -14,7 +14,8 @@
 
 class CCityAreaImprovement {
 public:
-    // After a successful CalcCityAreas on calc (which sets finalRadius).
+    // After a successful allocation on calc (CCityAreaAllocation, which
+    // sets finalRadius).
     explicit CCityAreaImprovement(CAreaCalculator& calc);
     CCityAreaImprovement(const CCityAreaImprovement&) = delete;
     CCityAreaImprovement& operator=(const CCityAreaImprovement&) = delete;

@@ -6,14 +6,16 @@
 // and nodes, so the per-city work runs over that city's cells: its spreads
 // still cross any land but offer only to its cells, and stop once every one
 // of them is settled.
+#include "compute/VillageAreas.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 #include "compute/OutOfMemory.h"
@@ -575,42 +577,67 @@ void CVillageWork::ResetSubAreaStates(int c) {
 
 }  // namespace
 
-int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
-                                      VillageAreasFallback fallback) {
-    return GuardMemory(error, kComputationOutOfMemoryMessage, [&]() -> int {
-        if (!CheckConnected()) {
-            SetError(error, kNotConnected);
+// What one division keeps for its run: the cities' cells and villages, the
+// per-city work with its searches, each city's radius.
+struct CVillageAreas::Scratch {
+    explicit Scratch(CAreaCalculator& calc) : work(calc, index) {}
+
+    CityIndex index;
+    CVillageWork work;
+    std::vector<int> radii;
+};
+
+CVillageAreas::CVillageAreas(CAreaCalculator& calculator) : calc(calculator) {}
+
+CVillageAreas::~CVillageAreas() = default;
+
+int CVillageAreas::Compute(const char** error, ProgressCallback progress, void* userData,
+                           CAreaCalculator::VillageAreasFallback fallback) {
+    return GuardMemory(error, kComputationOutOfMemoryMessage, [&] { return Run(error, progress, userData, fallback); });
+}
+
+int CVillageAreas::Run(const char** error, ProgressCallback progress, void* userData,
+                       CAreaCalculator::VillageAreasFallback fallback) {
+    if (!calc.CheckConnected()) {
+        SetError(error, kNotConnected);
+        return 0;
+    }
+    for (int32_t index : PassableNodes(calc)) {
+        calc.nodes[index].candidates.Clear();
+        calc.nodes[index].subArea = 0;
+    }
+    if (!scratch) scratch = std::make_unique<Scratch>(calc);
+    scratch->index.Build(calc);
+    CVillageWork& work = scratch->work;
+    work.roundBudget = fallback ? kVillageRoundBudget : 0;
+    // The improvement asks each city's radius again; it is the one found here.
+    std::vector<int>& radii = scratch->radii;
+    const int cityCount = calc.cityCount;
+    radii.assign(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
+    for (int i = 1; i <= cityCount; ++i) {
+        if (!work.CalcCity(i, &radii[i])) {
+            // The second method divides this city's area instead; the others
+            // keep their own computation.
+            if (fallback && fallback(calc, i)) {
+                radii[i] = -1;
+                if (progress) progress(userData, 90 * i / cityCount, 0);
+                continue;
+            }
+            char text[80];
+            std::snprintf(text, sizeof text, "Can't calculate village areas for city %d.", i);
+            // In the calculator, which the callers keep past this object.
+            calc.errorText = text;
+            SetError(error, calc.errorText.c_str());
             return 0;
         }
-        for (int32_t index : PassableNodes(*this)) {
-            nodes[index].candidates.Clear();
-            nodes[index].subArea = 0;
-        }
-        CityIndex index;
-        index.Build(*this);
-        CVillageWork work(*this, index);
-        if (fallback) work.roundBudget = kVillageRoundBudget;
-        // The improvement asks each city's radius again; it is the one found here.
-        std::vector<int> radii(static_cast<size_t>(std::max<int>(cityCount, 0)) + 1, 0);
-        for (int i = 1; i <= cityCount; ++i) {
-            if (!work.CalcCity(i, &radii[i])) {
-                // The second method divides this city's area instead; the others
-                // keep their own computation.
-                if (fallback && fallback(*this, i)) {
-                    radii[i] = -1;
-                    if (progress) progress(userData, 90 * i / cityCount, 0);
-                    continue;
-                }
-                char text[80];
-                std::snprintf(text, sizeof text, "Can't calculate village areas for city %d.", i);
-                errorText = text;
-                SetError(error, errorText.c_str());
-                return 0;
-            }
-            if (progress) progress(userData, 90 * i / cityCount, 0);
-        }
-        for (int i = 1; i <= cityCount; ++i)
-            if (radii[i] >= 0) work.Improve(i, radii[i]);
-        return 1;
-    });
+        if (progress) progress(userData, 90 * i / cityCount, 0);
+    }
+    for (int i = 1; i <= cityCount; ++i)
+        if (radii[i] >= 0) work.Improve(i, radii[i]);
+    return 1;
+}
+
+int CAreaCalculator::CalcVillageAreas(const char** error, ProgressCallback progress, void* userData,
+                                      VillageAreasFallback fallback) {
+    return CVillageAreas(*this).Compute(error, progress, userData, fallback);
 }

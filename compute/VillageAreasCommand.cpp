@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compute/CityAreasScratch.h"
+#include "compute/VillageAreas.h"
 
 int DivideCityArea(CAreaCalculator& calc, int c) {
     CGameMap& map = *calc.map;
@@ -104,5 +105,5 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
 
 int RunVillageAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallback progress, void* userData,
                            bool plain) {
-    return calc.CalcVillageAreas(error, progress, userData, plain ? nullptr : DivideCityArea);
+    return CVillageAreas(calc).Compute(error, progress, userData, plain ? nullptr : DivideCityArea);
 }

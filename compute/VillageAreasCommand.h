@@ -15,7 +15,7 @@
 // parts' cells.
 int DivideCityArea(CAreaCalculator& calc, int c);
 
-// CalcVillageAreas with DivideCityArea for the cities it cannot compute
+// CVillageAreas::Compute with DivideCityArea for the cities it cannot compute
 // (plain: the computation alone).
 int RunVillageAreasCommand(CAreaCalculator& calc, const char** error, ProgressCallback progress, void* userData,
                            bool plain = false);

@@ -6,11 +6,13 @@
 // once per city (one search per candidate, over a small graph of the area's
 // cells) instead of once per triple, and the triples are scored from them
 // with running minima, skipping those that provably cannot become the choice.
+#include "compute/VillagePlacement.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasScratch.h"
 #include "compute/OutOfMemory.h"
@@ -346,8 +348,27 @@ private:
     CBucketSearch search;
 };
 
-int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback progress,
-                     void* userData) {
+}  // namespace
+
+// What one placement keeps for its run: each city's cells, the graph of the
+// city being placed, its candidates and their distances.
+struct CVillagePlacement::Scratch {
+    std::vector<std::vector<int32_t>> cityCells;
+    CAreaGraph graph;
+    std::vector<int32_t> candidates, distance, fromCity;
+    std::vector<int32_t> local;  // by slot (CAreaNodes)
+    std::vector<uint8_t> land;
+};
+
+CVillagePlacement::CVillagePlacement(CAreaCalculator& calculator) : calc(calculator) {}
+
+CVillagePlacement::~CVillagePlacement() = default;
+
+int CVillagePlacement::Place(const char** error, ProgressCallback progress, void* userData) {
+    return GuardMemory(error, kComputationOutOfMemoryMessage, [&] { return Run(error, progress, userData); });
+}
+
+int CVillagePlacement::Run(const char** error, ProgressCallback progress, void* userData) {
     CGameMap& map = *calc.map;
     if (map.villPerCity != 3 || map.maxVillages < 3 * calc.cityCount) {
         SetError(error, kCantPlace);
@@ -401,15 +422,21 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
 
     const int cities = calc.cityCount;
     const int quota = calc.CityQuota();
-    std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
+    if (!scratch) scratch = std::make_unique<Scratch>();
+    std::vector<std::vector<int32_t>>& cityCells = scratch->cityCells;
+    cityCells.assign(static_cast<size_t>(std::max(cities, 0)) + 1, {});
     for (int32_t index : passable) {
         const int c = calc.nodes[index].city;
         if (c >= 1 && c <= cities) cityCells[c].push_back(index);
     }
 
-    CAreaGraph graph;
-    std::vector<int32_t> candidates, distance, fromCity, local(calc.nodes.StoredCount(), -1);
-    std::vector<uint8_t> land;
+    CAreaGraph& graph = scratch->graph;
+    std::vector<int32_t>& candidates = scratch->candidates;
+    std::vector<int32_t>& distance = scratch->distance;
+    std::vector<int32_t>& fromCity = scratch->fromCity;
+    std::vector<int32_t>& local = scratch->local;
+    local.assign(calc.nodes.StoredCount(), -1);
+    std::vector<uint8_t>& land = scratch->land;
     int nextVillage = 0;
     for (int i = 1; i <= cities; ++i) {
         const ObjectState& city = calc.cityStates[i];
@@ -487,9 +514,6 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
     return 1;
 }
 
-}  // namespace
-
 int CAreaCalculator::PlaceVillages(const char** error, ProgressCallback progress, void* userData) {
-    return GuardMemory(error, kComputationOutOfMemoryMessage,
-                       [&] { return RunPlaceVillages(*this, error, progress, userData); });
+    return CVillagePlacement(*this).Place(error, progress, userData);
 }

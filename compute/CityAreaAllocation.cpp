@@ -18,16 +18,18 @@
 // the city states; each queued cell watches the first two open cities of its
 // list, the only ones its score depends on, and a filled city refreshes its
 // watchers alone. The flags are written once at the end.
+#include "compute/CityAreaAllocation.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
-#include "compute/AreaCalculator.h"
 #include "compute/AreaScores.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
@@ -222,8 +224,16 @@ private:
 // cells grown and marked, and the lists do not change at all.
 class CCityGrowth {
 public:
-    CCityGrowth(CAreaCalculator& c, CityCounts& n, ProgressCallback p, void* u, int64_t total)
-        : calc(c), counts(n), progress(p), userData(u), totalCells(total) {}
+    CCityGrowth(CAreaCalculator& c, CityCounts& n) : calc(c), counts(n) {}
+
+    // A run of the allocation begins: its reports, and the cells to assign
+    // (for the percentage); the next Build reads everything from the grid.
+    void Begin(ProgressCallback p, void* u, int64_t total) {
+        progress = p;
+        userData = u;
+        totalCells = total;
+        Forget();
+    }
 
     // 1: the attempt ended (restart pending or every city full); 0: Q ran
     // empty while a city was open. marked: the marked cells in scan order.
@@ -284,9 +294,9 @@ private:
 
     CAreaCalculator& calc;
     CityCounts& counts;
-    ProgressCallback progress;
-    void* userData;
-    int64_t totalCells;
+    ProgressCallback progress = nullptr;
+    void* userData = nullptr;
+    int64_t totalCells = 0;
     int retries = 0;
 
     std::vector<Queued> cell;       // Q in scan order
@@ -596,8 +606,33 @@ void ResetCells(CAreaCalculator& calc, CityCounts& counts) {
     }
 }
 
-int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback progress,
-                 void* userData, int retryBudget) {
+}  // namespace
+
+// What one allocation keeps for its run: the counts, the growth's tables, the
+// cells forced out (stack) and the marked ones.
+struct CCityAreaAllocation::Scratch {
+    explicit Scratch(CAreaCalculator& calc) : growth(calc, counts) {}
+
+    CityCounts counts;
+    CCityGrowth growth;
+    std::vector<int32_t> stack;
+    std::vector<int32_t> marked;  // the marked cells in scan order
+};
+
+CCityAreaAllocation::CCityAreaAllocation(CAreaCalculator& calculator) : calc(calculator) {}
+
+CCityAreaAllocation::~CCityAreaAllocation() = default;
+
+int CCityAreaAllocation::Compute(const char** error, ProgressCallback progress, void* userData, int retryBudget) {
+    try {
+        return GuardMemory(error, kInternal, [&] { return Run(error, progress, userData, retryBudget); });
+    } catch (...) {
+        SetError(error, kInternal);
+        return 0;
+    }
+}
+
+int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void* userData, int retryBudget) {
     CGameMap& map = *calc.map;
     if (map.cityCount != map.maxCities) {
         SetError(error, kNotFull);
@@ -611,7 +646,9 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
                           static_cast<int64_t>(map.cityCount) * map.areaPerCity;
     const int quota = calc.CityQuota();
     const int64_t radiusLimit = int64_t{141} * quota + area_scores::kRadiusSlack;
-    CityCounts counts;
+    if (!scratch) scratch = std::make_unique<Scratch>(calc);  // inside the memory guard
+    CityCounts& counts = scratch->counts;
+    counts = CityCounts{};
 
     ResetCityStates(calc, counts);
     ResetCells(calc, counts);
@@ -624,7 +661,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     SpreadAllCitiesFast(calc, radius);
 
     const std::vector<int32_t>& passable = PassableNodes(calc);
-    std::vector<int32_t> stack;
+    std::vector<int32_t>& stack = scratch->stack;
     auto fillOutside = [&]() {
         stack.clear();
         for (int32_t index : passable) {
@@ -634,8 +671,10 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     fillOutside();
     int retries = 0;
     bool restart = true;
-    CCityGrowth growth(calc, counts, progress, userData, total);
-    std::vector<int32_t> marked;  // the marked cells in scan order
+    CCityGrowth& growth = scratch->growth;
+    growth.Begin(progress, userData, total);
+    std::vector<int32_t>& marked = scratch->marked;
+    marked.clear();
     while (restart) {
         restart = false;
         int all = 1;
@@ -686,15 +725,7 @@ int RunCityAreas(CAreaCalculator& calc, const char** error, ProgressCallback pro
     return 1;
 }
 
-}  // namespace
-
 int CAreaCalculator::CalcCityAreas(const char** error, ProgressCallback progress, void* userData,
                                    int retryBudget) {
-    try {
-        return GuardMemory(error, kInternal,
-                           [&] { return RunCityAreas(*this, error, progress, userData, retryBudget); });
-    } catch (...) {
-        SetError(error, kInternal);
-        return 0;
-    }
+    return CCityAreaAllocation(*this).Compute(error, progress, userData, retryBudget);
 }
