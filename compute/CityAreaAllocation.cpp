@@ -254,6 +254,10 @@ private:
         int32_t index;      // storage index
         int32_t slot;
         int32_t column, row;
+        // Slots of the side neighbours, from the node steps: 0 (owner -1,
+        // never queued) where not passable. Queued cells are passable, so
+        // all four lie in the grid.
+        int32_t side[4];
         int16_t firstKey;   // first open city, 0 when none
         int16_t secondKey;  // second open city
         int8_t openSeen;    // open cities in its list, at most 2
@@ -351,6 +355,8 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
                 q.slot = slot;
                 q.column = column;
                 q.row = index - columnStart;
+                const int32_t* next = calc.nodes.StepsOf(slot);
+                for (int k = 0; k < 4; ++k) q.side[k] = next[kSideSteps[k]];
                 cell.push_back(q);
             }
         }
@@ -364,6 +370,7 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
             k.slot = q.slot;
             k.column = q.column;
             k.row = q.row;
+            std::copy(q.side, q.side + 4, k.side);
             cell[kept++] = k;
         }
         cell.resize(kept);
@@ -437,14 +444,11 @@ void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int fi
         SetScore(pos, kNone);
     } else {
         // OwnedNeighbours(k1, column, row) over owner: side neighbours in
-        // the grid whose city is k1, -1 never counting. The steps lead to
-        // the passable side neighbours; the others read slot 0, -1.
-        const int32_t* next = calc.nodes.StepsOf(q.slot);
+        // the grid whose city is k1, -1 never counting.
         const int16_t* o = owner.data();
-        int v = 0;
-        if (k1 != -1) {
-            for (int side : kSideSteps) v += o[next[side]] == k1;
-        }
+        const int v = k1 == -1 ? 0
+                               : (o[q.side[0]] == k1) + (o[q.side[1]] == k1) + (o[q.side[2]] == k1) +
+                                     (o[q.side[3]] == k1);
         SetScore(pos, area_scores::kNearWeight * d1 - area_scores::kCityNeighbourWeight * v - d2);
     }
 }
@@ -467,10 +471,8 @@ int CCityGrowth::Assign(int pos, int c) {
     grown.push_back(q.slot);
     const int filled = CountCityCell(calc, counts, c, q.column, q.row);
     if (filled) open[c] = 0;
-    // Only passable cells are queued; the steps lead to them.
-    const int32_t* next = calc.nodes.StepsOf(q.slot);
-    for (int side : kSideSteps) {
-        const int p = posOf[next[side]];
+    for (int32_t side : q.side) {
+        const int p = posOf[side];
         if (p < 0) continue;
         Queued& s = cell[p];
         if (s.firstKey != c || score[p] == kNone) continue;

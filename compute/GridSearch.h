@@ -33,27 +33,24 @@ inline bool FloodStepOpen(int dc, int dr, FlankBlocked flankBlocked) {
     return dc == 0 || dr == 0 || (flankBlocked(dc, 0) && flankBlocked(0, dr));
 }
 
-// The eight steps of a grid of `rows` rows and `cellCount` cells, in the
-// order the searches take them: (-1,-1), (-1,0), (-1,1), (0,-1), (0,1),
-// (1,-1), (1,0), (1,1). steps(node, relax) calls relax(next, cost) for every
-// neighbour inside the index range that enter(next) lets in. The order
-// decides which of the cells at equal bucket distance a search settles
-// first, so every search keeps it.
-//
-// Namespace scope, so that no call builds the table anew on the stack.
+// The eight steps of the searches, in the order they take them: (-1,-1),
+// (-1,0), (-1,1), (0,-1), (0,1), (1,-1), (1,0), (1,1) in (column, row). The
+// order decides which of the cells at equal bucket distance a search
+// settles first, so every search keeps it. Their costs (at namespace scope,
+// so that no call builds the table anew on the stack), their storage index
+// offsets, and the four side steps among them: to the previous and the next
+// column, the previous and the next row.
 inline constexpr int32_t kGridStepCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
                                               kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
-
-// The four side steps among them: to the previous and the next column, the
-// previous and the next row.
-inline constexpr int kSideSteps[4] = {1, 6, 3, 4};
-
-// The storage index offsets of those steps.
 inline void GridStepOffsets(int32_t rows, int32_t (&offsets)[8]) {
     const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
     for (int k = 0; k < 8; ++k) offsets[k] = o[k];
 }
+inline constexpr int kSideSteps[4] = {1, 6, 3, 4};
 
+// The steps over a grid of `rows` rows and `cellCount` cells: steps(node,
+// relax) calls relax(next, cost) for every neighbour inside the index range
+// that enter(next) lets in.
 template <class Enter>
 class CGridSteps {
 public:

@@ -421,8 +421,8 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
             // a is passable: the node steps lead to its passable side
             // neighbours, the others read slot 0, -1.
             const int32_t* const next = calc.nodes.StepsOf(slot[a]);
-            for (int side : kSideSteps) {
-                const int owner = markedOwner[next[side]];
+            for (int32_t side : {next[kSideSteps[0]], next[kSideSteps[1]], next[kSideSteps[2]], next[kSideSteps[3]]}) {
+                const int owner = markedOwner[side];
                 if (owner != -1) owners[ownerCount++] = owner;
             }
             // A cell without marked side neighbours has no city to trade
