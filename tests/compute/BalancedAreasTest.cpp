@@ -291,6 +291,16 @@ TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
             continue;
         }
         ++replaced;
+        // The growth's writes undone: the same map as the balanced method
+        // alone makes of the map as it was.
+        auto alone = GenerateMap(60, 40, 24, seed);
+        CAreaCalculator aloneCalc(alone.get());
+        ASSERT_EQ(RunCityAreasCommand(aloneCalc, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      CityAreasMethod::kBalanced),
+                  1);
+        EXPECT_EQ(Owners(*m), Owners(*alone));
+        ASSERT_EQ(m->villages.size(), alone->villages.size());
+        for (size_t v = 0; v < m->villages.size(); ++v) EXPECT_EQ(m->villages[v].ownerCity, alone->villages[v].ownerCity);
         EXPECT_EQ(detached, outcome.balancedDetached);
         if (outcome.growthOk) {
             EXPECT_LT(detached, outcome.growthDetached);

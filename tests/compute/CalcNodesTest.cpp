@@ -5,8 +5,11 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CalcFixture.h"
+#include "CalcRandomMap.h"
 #include "PipelineMaps.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Statistics.h"
@@ -58,6 +61,42 @@ TEST(CalcNodes, OwnNodesForPassableAndObjectCellsOnly) {
     EXPECT_TRUE(calc.Node(vc - 1, vr).candidates.Find(1, &d));
     EXPECT_EQ(d, 100);
     EXPECT_TRUE(calc.nodes.SharedIntact());
+}
+
+// The searches step over the nodes as the grid's steps go over the cells:
+// from every node (an object's cell that is not passable too) the same
+// neighbours with the same costs in the same order, and the four side
+// steps to the side neighbours; on random land, and with objects whose
+// cells were made sea.
+TEST(CalcNodes, NodeStepsAreTheGridSteps) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        auto m = RandomMap(seed, 8 + static_cast<int>(seed % 9), 5 + static_cast<int>(seed * 5 % 11), 3, 4,
+                           static_cast<int>(seed * 7 % 60));
+        int x = 0, y = 0;
+        if (m->GetVillagePos(1, &x, &y)) m->CellAt(x, y).code = kSea;
+        CAreaCalculator calc(m.get());
+        const int32_t* slot = calc.nodes.Slots();
+        const int32_t cells = calc.columns * calc.rows;
+        const auto grid = GridSteps(calc.rows, cells, [&](int32_t i) { return calc.nodes[i].city != -1; });
+        const auto nodeSteps = calc.NodeSteps();
+        using Steps = std::vector<std::pair<int32_t, int32_t>>;
+        for (int32_t s = 1; s < calc.SlotCount(); ++s) {
+            const int32_t cell = calc.nodes.CellOf(s);
+            ASSERT_EQ(slot[cell], s);
+            Steps fromCell, fromNode;
+            grid(cell, [&](int32_t next, int32_t cost) { fromCell.emplace_back(slot[next], cost); });
+            nodeSteps(s, [&](int32_t next, int32_t cost) { fromNode.emplace_back(next, cost); });
+            EXPECT_EQ(fromNode, fromCell) << cell;
+            if (calc.nodes.Stored()[s].city == -1) continue;
+            const int column = cell / calc.rows, row = cell % calc.rows;
+            const int sides[4][2] = {{column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
+            for (int k = 0; k < 4; ++k) {
+                const int32_t side = calc.SlotAt(sides[k][0], sides[k][1]);
+                EXPECT_EQ(calc.nodes.StepsOf(s)[kSideSteps[k]], calc.nodes.Stored()[side].city != -1 ? side : 0);
+            }
+        }
+    }
 }
 
 // The whole pipeline, each method, the checks and the statistics, on
