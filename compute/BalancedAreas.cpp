@@ -111,6 +111,7 @@ private:
     void FloodAll();
     bool Removable(int land);
     int CutSize(int land);
+    int ReachedWithout(int land);
     bool LocallyRemovable(int land) const;
     bool PushThrough(int city);
     void GrowFromPotentials();
@@ -490,24 +491,7 @@ bool Balancer::Removable(int land) {
     if (LocallyRemovable(land)) return true;
     if (removableVersion[land] == areaVersion[x]) return removableCache[land] != 0;
     // The cells around do not decide it: search the area without the cell.
-    ++searchStamp;
-    int reached = 1;
-    std::vector<int32_t>& queue = searchQueue;
-    queue.assign(1, cityLand[x]);
-    searchMark[cityLand[x]] = searchStamp;
-    searchMark[land] = searchStamp;
-    while (!queue.empty()) {
-        const int l = queue.back();
-        queue.pop_back();
-        ForEachLink(l, [&](int n, int) {
-            if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
-                searchMark[n] = searchStamp;
-                ++reached;
-                queue.push_back(n);
-            }
-        });
-    }
-    const bool ok = reached == connCount[x] - 1;
+    const bool ok = ReachedWithout(land) == connCount[x] - 1;
     removableVersion[land] = areaVersion[x];
     removableCache[land] = ok ? 1 : 0;
     return ok;
@@ -517,6 +501,12 @@ bool Balancer::Removable(int land) {
 // from their city: 0 when it can leave.
 int Balancer::CutSize(int land) {
     if (Removable(land)) return 0;
+    return std::max(1, connCount[owner[land]] - 1 - ReachedWithout(land));
+}
+
+// The connected cells of the cell's area that its city still reaches
+// without the cell, the city's own included.
+int Balancer::ReachedWithout(int land) {
     const int x = owner[land];
     ++searchStamp;
     int reached = 1;
@@ -535,7 +525,7 @@ int Balancer::CutSize(int land) {
             }
         });
     }
-    return std::max(1, connCount[x] - 1 - reached);
+    return reached;
 }
 
 bool Balancer::LocallyRemovable(int land) const {
