@@ -146,7 +146,25 @@ CAreaCalculator::CAreaCalculator(CGameMap* gameMap) : map(gameMap) {
             }
         }
     }
+    nodes.MakeSteps(rows);
     mainComponent = 0;
+}
+
+void CAreaNodes::MakeSteps(int32_t rows) {
+    int32_t offsets[8];
+    GridStepOffsets(rows, offsets);
+    const int32_t cellCount = static_cast<int32_t>(slot_.size());
+    std::vector<uint8_t> open(store_.size());
+    for (size_t s = 0; s < store_.size(); ++s) open[s] = store_[s].city != -1;
+    steps_.assign(8 * store_.size(), 0);
+    for (size_t s = 1; s < store_.size(); ++s) {
+        for (int o = 0; o < 8; ++o) {
+            const int32_t next = cell_[s] + offsets[o];
+            if (next < 0 || next >= cellCount) continue;
+            const int32_t to = slot_[static_cast<size_t>(next)];
+            if (open[static_cast<size_t>(to)]) steps_[8 * s + static_cast<size_t>(o)] = to;
+        }
+    }
 }
 
 namespace {
@@ -176,21 +194,19 @@ void CAreaCalculator::ClearInnerLists() {
 // change any list.
 int CAreaCalculator::Spread(int column, int row, int maxDist, int key, int areaCity) {
     if (!InGrid(column, row)) return 0;
-    const int32_t cellCount = columns * rows;
+    // A cell without a node of its own is neither passable nor an object's:
+    // nothing spreads from it (its offer would go to the shared node).
+    const int32_t start = SlotAt(column, row);
+    if (start == 0) return 0;
     const bool inArea = areaCity != INT_MIN;
-    spreadSearch.Prepare(cellCount);
-    spreadSearch.Start(NodeIndex(column, row), 0);
-    const int32_t* const slot = nodes.Slots();
-    const AreaNode* const stored = nodes.Stored();
+    AreaNode* const stored = nodes.Stored();
+    spreadSearch.Prepare(SlotCount());
+    spreadSearch.Start(start, 0);
     return spreadSearch.Run(
         maxDist,
-        GridSteps(rows, cellCount,
-                  [slot, stored, inArea, areaCity](int32_t next) {
-                      const int city = stored[slot[next]].city;
-                      return city != -1 && !(inArea && city != areaCity);
-                  }),
-        [this, key](int32_t index, int32_t d) {
-            nodes[index].candidates.Offer(key, d);
+        NodeSteps([stored, inArea, areaCity](int32_t next) { return !(inArea && stored[next].city != areaCity); }),
+        [stored, key](int32_t slot, int32_t d) {
+            stored[slot].candidates.Offer(key, d);
             return true;
         });
 }
@@ -218,10 +234,9 @@ int CAreaCalculator::SpreadVillage(int v, int maxDist) {
 // objects reaches; gathered once per call of the spreads that need them.
 void CAreaCalculator::CollectOutsideMain() {
     outsideMain.clear();
-    const int32_t* const slot = nodes.Slots();
-    for (int32_t i = 0; i < static_cast<int32_t>(nodes.size()); ++i) {
-        if (slot[i] == 0) continue;
-        if (nodes[i].city != -1 && nodes[i].component != mainComponent) outsideMain.push_back(i);
+    const AreaNode* const stored = nodes.Stored();
+    for (int32_t s = 1; s < SlotCount(); ++s) {
+        if (stored[s].city != -1 && stored[s].component != mainComponent) outsideMain.push_back(nodes.CellOf(s));
     }
 }
 

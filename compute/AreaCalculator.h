@@ -112,12 +112,21 @@ struct AreaNode {
 // shared node, not passable, with an empty list, which no computation writes
 // (the rule of compute/CityAreasScratch.h). Iteration walks the stored
 // nodes in scan order, the shared one first.
+//
+// A cell's slot is its node's place in the store (0: the shared node).
+// Slots rise with the storage indices, so the computations keep their
+// scratch per slot, not per cell, and walk it in scan order; an entry for
+// slot 0 stands for every cell without a node and keeps the value that a
+// cell that is not passable reads.
 class CAreaNodes {
 public:
     // One node per cell for which own(column, row) is true, in scan order;
     // every node starts as AreaNode(), the shared one not passable.
     template <class Own>
     void Build(int32_t columns, int32_t rows, Own&& own);
+    // The steps of the searches over the nodes (CNodeSteps), once the
+    // nodes' passability is set; nothing changes it afterwards.
+    void MakeSteps(int32_t rows);
 
     AreaNode& operator[](size_t cell) { return store_[static_cast<size_t>(slot_[cell])]; }
     const AreaNode& operator[](size_t cell) const { return store_[static_cast<size_t>(slot_[cell])]; }
@@ -126,6 +135,14 @@ public:
     // 0 for a cell that reads the shared node, else its node's place in
     // Stored(); for searches that look a cell's node up in a tight loop.
     const int32_t* Slots() const { return slot_.data(); }
+    int32_t Slot(size_t cell) const { return slot_[cell]; }
+    // The storage index of each stored node's cell; -1 for the shared one.
+    const int32_t* Cells() const { return cell_.data(); }
+    int32_t CellOf(int32_t slot) const { return cell_[static_cast<size_t>(slot)]; }
+    // Per stored node, the eight nodes that CNodeSteps steps to from it (0
+    // where the step leaves the grid or meets a cell that is not passable).
+    const int32_t* Steps() const { return steps_.data(); }
+    const int32_t* StepsOf(int32_t slot) const { return steps_.data() + 8 * static_cast<size_t>(slot); }
     AreaNode* Stored() { return store_.data(); }
     const AreaNode* Stored() const { return store_.data(); }
     size_t StoredCount() const { return store_.size(); }
@@ -137,7 +154,10 @@ public:
                n.candidates.openCount == 0;
     }
     // The bytes the grid map and the nodes take.
-    size_t Bytes() const { return slot_.capacity() * sizeof(int32_t) + store_.capacity() * sizeof(AreaNode); }
+    size_t Bytes() const {
+        return slot_.capacity() * sizeof(int32_t) + store_.capacity() * sizeof(AreaNode) +
+               cell_.capacity() * sizeof(int32_t) + steps_.capacity() * sizeof(int32_t);
+    }
 
     std::vector<AreaNode>::iterator begin() { return store_.begin(); }
     std::vector<AreaNode>::iterator end() { return store_.end(); }
@@ -147,20 +167,27 @@ public:
 private:
     std::vector<int32_t> slot_;     // per cell; 0: the shared node
     std::vector<AreaNode> store_;  // [0] the shared node
+    std::vector<int32_t> cell_;     // per stored node
+    std::vector<int32_t> steps_;    // eight per stored node
 };
 
 template <class Own>
 void CAreaNodes::Build(int32_t columns, int32_t rows, Own&& own) {
     slot_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    cell_.assign(1, -1);
     int32_t next = 1;
     size_t i = 0;
     for (int32_t column = 0; column < columns; ++column) {
         for (int32_t row = 0; row < rows; ++row, ++i) {
-            if (own(column, row)) slot_[i] = next++;
+            if (own(column, row)) {
+                slot_[i] = next++;
+                cell_.push_back(static_cast<int32_t>(i));
+            }
         }
     }
     store_.assign(static_cast<size_t>(next), AreaNode());
     store_[0].city = -1;
+    steps_.assign(8 * static_cast<size_t>(next), 0);
 }
 
 struct ObjectState {
@@ -188,6 +215,14 @@ public:
         return column >= 0 && column < columns && row >= 0 && row < rows;
     }
     int NodeIndex(int column, int row) const { return column * rows + row; }
+    // The slot of a cell (CAreaNodes), and the steps of a search over the
+    // slots: enter(slot) decides among the passable neighbours.
+    int32_t SlotAt(int column, int row) const { return nodes.Slot(static_cast<size_t>(NodeIndex(column, row))); }
+    template <class Enter = AnyPassableNode>
+    CNodeSteps<Enter> NodeSteps(Enter enter = Enter()) const {
+        return CNodeSteps<Enter>(nodes.Steps(), enter);
+    }
+    int32_t SlotCount() const { return static_cast<int32_t>(nodes.StoredCount()); }
     AreaNode& Node(int column, int row) { return nodes[column * rows + row]; }
     const AreaNode& Node(int column, int row) const { return nodes[column * rows + row]; }
     // Map coordinates of a storage position.
@@ -297,9 +332,9 @@ private:
     void FloodFrom(int column, int row, int city);
     void MarkOutsideMain();
 
-    CBucketSearch spreadSearch;
-    std::vector<uint32_t> visitStamp;    // flood: visited when == visitGeneration
+    CBucketSearch spreadSearch;          // over the slots
+    std::vector<uint32_t> visitStamp;    // flood, per slot: visited when == visitGeneration
     uint32_t visitGeneration = 0;
     std::vector<int32_t> floodQueue;
-    std::vector<int32_t> outsideMain;  // node indices, see CollectOutsideMain
+    std::vector<int32_t> outsideMain;  // storage indices, see CollectOutsideMain
 };

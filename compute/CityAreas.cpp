@@ -202,10 +202,10 @@ private:
 //
 // The growth keeps what it reads in small arrays of its own instead of the
 // nodes (a node is several cache lines, mostly its list):
-// - owner: node.city of every grid cell, index as the nodes;
+// - owner: node.city of every node, by slot (CAreaNodes);
 // - open: the open state of each city, index 0 open like the keys outside
 //   the table (as CityOpen reads them);
-// - heads: the first two entries of each passable cell's list, which are its
+// - heads: the first two entries of each passable node's list, which are its
 //   first two open cities as long as both are open;
 // - one record per queued cell with its position, its first two open cities
 //   and its score.
@@ -241,7 +241,8 @@ private:
     enum : uint8_t { kQueued, kAssigned, kForcedOut };
 
     struct Queued {
-        int32_t index;      // node index
+        int32_t index;      // storage index
+        int32_t slot;
         int32_t column, row;
         int16_t firstKey;   // first open city, 0 when none
         int16_t secondKey;  // second open city
@@ -291,12 +292,12 @@ private:
     std::vector<Queued> cell;       // Q in scan order
     std::vector<int32_t> score;     // contested score; kNone outside Q or with
                                     // fewer than 2 open cities (Q padded to 64)
-    std::vector<int32_t> posOf;     // node index -> position, -1 outside Q
-    std::vector<int16_t> owner;     // node index -> node.city
-    std::vector<Head> heads;        // node index -> first two list entries
+    std::vector<int32_t> posOf;     // slot -> position, -1 outside Q
+    std::vector<int16_t> owner;     // slot -> node.city
+    std::vector<Head> heads;        // slot -> first two list entries
     std::vector<uint8_t> open;      // city -> 1 while it takes cells
     std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
-    std::vector<int32_t> grown;     // cells assigned by the attempt
+    std::vector<int32_t> grown;     // slots of the cells assigned by the attempt
     CPositionSet certain;           // queued cells with at most one open city
     CPositionSet admitted;          // queued cells with score <= admitLimit
     int32_t admitLimit = INT32_MIN;
@@ -306,14 +307,14 @@ private:
 };
 
 void CCityGrowth::Build(const std::vector<int32_t>& marked) {
-    const size_t nodeCount = calc.nodes.size();
-    if (owner.size() != nodeCount) {
-        owner.assign(nodeCount, -1);  // cells that are not passable stay so
-        posOf.assign(nodeCount, -1);
-        heads.assign(nodeCount, Head{});
+    const size_t slotCount = calc.nodes.StoredCount();
+    if (owner.size() != slotCount) {
+        owner.assign(slotCount, -1);  // nodes that are not passable stay so
+        posOf.assign(slotCount, -1);
+        heads.assign(slotCount, Head{});
         fromGrid = true;
     }
-    for (const Queued& q : cell) posOf[q.index] = -1;
+    for (const Queued& q : cell) posOf[q.slot] = -1;
     if (fromGrid) {
         cell.clear();
         // The passable cells come in ascending index order, so the column
@@ -324,10 +325,11 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
                 ++column;
                 columnStart += calc.rows;
             }
-            const AreaNode& node = calc.nodes[index];
-            owner[index] = node.city;
+            const int32_t slot = calc.nodes.Slot(index);
+            const AreaNode& node = calc.nodes.Stored()[slot];
+            owner[slot] = node.city;
             const CandidateList& list = node.candidates;
-            Head& h = heads[index];
+            Head& h = heads[slot];
             h.count = static_cast<int8_t>(std::min<int>(list.count, 2));
             h.k1 = h.count > 0 ? list.entries[0].key : 0;
             h.d1 = h.count > 0 ? list.entries[0].dist : 0;
@@ -336,6 +338,7 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
             if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
                 Queued q{};
                 q.index = index;
+                q.slot = slot;
                 q.column = column;
                 q.row = index - columnStart;
                 cell.push_back(q);
@@ -348,13 +351,14 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
             if (q.state == kForcedOut) continue;
             Queued k{};
             k.index = q.index;
+            k.slot = q.slot;
             k.column = q.column;
             k.row = q.row;
             cell[kept++] = k;
         }
         cell.resize(kept);
-        for (int32_t index : grown) owner[index] = 0;  // as their nodes still are
-        for (int32_t index : marked) owner[index] = calc.nodes[index].city;
+        for (int32_t slot : grown) owner[slot] = 0;  // as their nodes still are
+        for (int32_t index : marked) owner[calc.nodes.Slot(index)] = calc.nodes[index].city;
     }
     grown.clear();
     open.assign(calc.cityStates.size(), 1);
@@ -368,11 +372,11 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
     score.assign(admitted.Capacity(), kNone);  // kNone after the last cell too
     admitLimit = INT32_MIN;  // no score is this low: the first pass sets it
     for (int pos = 0; pos < n; ++pos) {
-        const int32_t index = cell[pos].index;
-        posOf[index] = pos;
+        const int32_t slot = cell[pos].slot;
+        posOf[slot] = pos;
         // While the first two entries are open they are the first two open
         // ones, and the scan of the list is not needed.
-        const Head& h = heads[index];
+        const Head& h = heads[slot];
         if ((h.count < 1 || IsOpen(h.k1)) && (h.count < 2 || IsOpen(h.k2)))
             Take(pos, h.count, h.k1, h.d1, h.k2, h.d2, 0);
         else
@@ -387,7 +391,7 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
 // holds for the first open entry of an earlier look in the same attempt
 // (cities only fill during an attempt).
 void CCityGrowth::Refresh(int pos, int from) {
-    const CandidateList& list = calc.nodes[cell[pos].index].candidates;
+    const CandidateList& list = calc.nodes.Stored()[cell[pos].slot].candidates;
     int seen = 0, k1 = 0, d1 = 0, k2 = 0, d2 = 0;
     int first = list.count;
     for (int e = from; e < list.count; ++e) {
@@ -423,13 +427,14 @@ void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int fi
         SetScore(pos, kNone);
     } else {
         // OwnedNeighbours(k1, column, row) over owner: side neighbours in
-        // the grid whose city is k1, -1 never counting.
-        const int rows = calc.rows;
-        const int16_t* o = owner.data() + q.index;
-        const int v = k1 == -1 ? 0
-                               : (q.column > 0 && o[-rows] == k1) +
-                                     (q.column + 1 < calc.columns && o[rows] == k1) +
-                                     (q.row > 0 && o[-1] == k1) + (q.row + 1 < rows && o[1] == k1);
+        // the grid whose city is k1, -1 never counting. The steps lead to
+        // the passable side neighbours; the others read slot 0, -1.
+        const int32_t* next = calc.nodes.StepsOf(q.slot);
+        const int16_t* o = owner.data();
+        int v = 0;
+        if (k1 != -1) {
+            for (int side : kSideSteps) v += o[next[side]] == k1;
+        }
         SetScore(pos, area_scores::kNearWeight * d1 - area_scores::kCityNeighbourWeight * v - d2);
     }
 }
@@ -438,7 +443,7 @@ void CCityGrowth::Remove(int pos, uint8_t state) {
     certain.Put(pos, false);
     SetScore(pos, kNone);
     cell[pos].state = state;
-    posOf[cell[pos].index] = -1;
+    posOf[cell[pos].slot] = -1;
     --alive;
 }
 
@@ -447,16 +452,15 @@ void CCityGrowth::Remove(int pos, uint8_t state) {
 // when c fills up, the queued cells that watch c.
 int CCityGrowth::Assign(int pos, int c) {
     const Queued& q = cell[pos];
-    const int32_t index = q.index;
     Remove(pos, kAssigned);
-    owner[index] = static_cast<int16_t>(c);
-    grown.push_back(index);
+    owner[q.slot] = static_cast<int16_t>(c);
+    grown.push_back(q.slot);
     const int filled = CountCityCell(calc, counts, c, q.column, q.row);
     if (filled) open[c] = 0;
-    const int32_t side[4] = {index - calc.rows, index + calc.rows, index - 1, index + 1};
-    for (int32_t n : side) {
-        if (n < 0 || n >= static_cast<int32_t>(posOf.size())) continue;
-        const int p = posOf[n];
+    // Only passable cells are queued; the steps lead to them.
+    const int32_t* next = calc.nodes.StepsOf(q.slot);
+    for (int side : kSideSteps) {
+        const int p = posOf[next[side]];
         if (p < 0) continue;
         Queued& s = cell[p];
         if (s.firstKey != c || score[p] == kNone) continue;
@@ -530,9 +534,9 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& m
     // commit clears them again, so they are written only when no attempt
     // follows: every city full, or the end for a land too small.
     if (!restart) {
-        for (int32_t index : grown) {
-            AreaNode& node = calc.nodes[index];
-            node.city = owner[index];
+        for (int32_t slot : grown) {
+            AreaNode& node = calc.nodes.Stored()[slot];
+            node.city = owner[slot];
             node.subArea = 0;
         }
     }

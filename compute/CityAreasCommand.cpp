@@ -33,16 +33,29 @@ int RunGrowthCityAreas(CAreaCalculator& calc, const char** error, ProgressCallba
 namespace {
 
 // The ownership that the growth may overwrite, so that the balanced areas
-// start from the map as the command found it.
+// start from the map as the command found it. The growth and its passes
+// write cells only through AssignCell, which changes passable cells alone:
+// those are kept, not the whole grid (on a map that is mostly sea a copy of
+// every cell would be a second map).
 struct OwnershipSnapshot {
-    std::vector<std::vector<MapCell>> cells;
+    std::vector<int32_t> index;  // storage indices of the passable cells
+    std::vector<MapCell> kept;
     std::vector<VillageRecord> villages;
     int32_t selectedX = 0, selectedY = 0;
 
     explicit OwnershipSnapshot(const CGameMap& map)
-        : cells(map.cells), villages(map.villages), selectedX(map.selectedX), selectedY(map.selectedY) {}
+        : villages(map.villages), selectedX(map.selectedX), selectedY(map.selectedY) {
+        for (int32_t column = 0; column < map.columns; ++column) {
+            const std::vector<MapCell>& cells = map.cells[column];
+            for (int32_t row = 0; row < map.rows; ++row) {
+                if (!CGameMap::IsPassableCode(cells[row].code)) continue;
+                index.push_back(column * map.rows + row);
+                kept.push_back(cells[row]);
+            }
+        }
+    }
     void Restore(CGameMap& map) const {
-        map.cells = cells;
+        for (size_t k = 0; k < index.size(); ++k) map.cells[index[k] / map.rows][index[k] % map.rows] = kept[k];
         map.villages = villages;
         map.selectedX = selectedX;
         map.selectedY = selectedY;

@@ -7,10 +7,9 @@ const std::vector<int32_t>& PassableNodes(CAreaCalculator& calc) {
     DominionScratch& s = DominionAccess::Of(calc);
     if (!s.passableReady) {
         s.passable.clear();
-        const int32_t n = static_cast<int32_t>(calc.nodes.size());
-        const int32_t* const slot = calc.nodes.Slots();
-        for (int32_t i = 0; i < n; ++i) {
-            if (slot[i] != 0 && calc.nodes[i].city != -1) s.passable.push_back(i);
+        const AreaNode* const stored = calc.nodes.Stored();
+        for (int32_t slot = 1; slot < calc.SlotCount(); ++slot) {
+            if (stored[slot].city != -1) s.passable.push_back(calc.nodes.CellOf(slot));
         }
         s.passableReady = true;
     }
@@ -71,19 +70,12 @@ namespace {
 // true one and drops it for the same reason. Since each key enters a list
 // once, in ascending order, an entry simply goes behind those not farther.
 void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) {
-    const int32_t cellCount = calc.columns * calc.rows;
-    const int32_t* const slot = calc.nodes.Slots();
     AreaNode* const stored = calc.nodes.Stored();
-    // The cells a search may step on, packed: the nodes lie far apart in
-    // memory, and the searches look at every neighbour of every cell.
-    s.spreadOpen.resize(cellCount);
-    uint8_t* open = s.spreadOpen.data();
-    for (int32_t i = 0; i < cellCount; ++i) open[i] = stored[slot[i]].city != -1;
-    const auto steps = GridSteps(calc.rows, cellCount, [open](int32_t next) { return open[next] != 0; });
+    const auto steps = calc.NodeSteps();
     // The lists are read in bucket order, scattered over the grid: fetch a
     // few cells ahead (the count and the last entry).
-    const auto ahead = [slot, stored](int32_t node) {
-        const CandidateList& list = stored[slot[node]].candidates;
+    const auto ahead = [stored](int32_t slot) {
+        const CandidateList& list = stored[slot].candidates;
         __builtin_prefetch(&list);
         __builtin_prefetch(&list.entries[CandidateList::kCapacity - 1]);
     };
@@ -91,12 +83,12 @@ void SpreadCitiesInOrder(CAreaCalculator& calc, DominionScratch& s, int radius) 
     for (int c = 1; c <= lastCity; ++c) {
         const ObjectState& city = calc.cityStates[c];
         if (city.absent || !calc.InGrid(city.column, city.row)) continue;
-        s.spreadSearch.Prepare(cellCount);
-        s.spreadSearch.Start(calc.NodeIndex(city.column, city.row), 0);
+        s.spreadSearch.Prepare(calc.SlotCount());
+        s.spreadSearch.Start(calc.SlotAt(city.column, city.row), 0);
         s.spreadSearch.Run(
             radius, steps,
-            [slot, stored, c](int32_t index, int32_t d) {
-                return stored[slot[index]].candidates.OfferNew(c, d) ? CBucketSearch::kExpand : CBucketSearch::kHold;
+            [stored, c](int32_t slot, int32_t d) {
+                return stored[slot].candidates.OfferNew(c, d) ? CBucketSearch::kExpand : CBucketSearch::kHold;
             },
             ahead);
     }
@@ -152,11 +144,9 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     const int lastCity = std::min<int>(calc.cityCount, static_cast<int>(calc.cityStates.size()) - 1);
     constexpr int kLastRadius = 5000;
     CBucketSearch search;
-    const int32_t* const slot = calc.nodes.Slots();
     const AreaNode* const stored = calc.nodes.Stored();
-    const int32_t cellCount = calc.columns * calc.rows;
-    const auto steps =
-        GridSteps(calc.rows, cellCount, [slot, stored](int32_t next) { return stored[slot[next]].city != -1; });
+    const int32_t slotCount = calc.SlotCount();
+    const auto steps = calc.NodeSteps();
 
     // The radius every city needs for its quota: the largest quota-th
     // smallest distance. Searching whole buckets past the quota-th cell makes
@@ -166,10 +156,11 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     for (int c = 1; c <= lastCity && citiesNeed <= kLastRadius; ++c) {
         const ObjectState& city = calc.cityStates[c];
         if (city.absent) continue;
-        const int32_t start = calc.NodeIndex(city.column, city.row);
+        // Outside the grid: no start (Start ignores -1).
+        const int32_t start = calc.InGrid(city.column, city.row) ? calc.SlotAt(city.column, city.row) : -1;
         found.clear();
         int lastBucket = INT_MAX;
-        search.Prepare(cellCount);
+        search.Prepare(slotCount);
         search.Start(start, 0);
         search.Run(kLastRadius, steps, [&](int32_t, int32_t d) {
             if (d / 100 > lastBucket) return false;
@@ -189,7 +180,7 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     std::vector<int32_t> starts;
     for (int c = 1; c <= lastCity; ++c) {
         const ObjectState& city = calc.cityStates[c];
-        if (!city.absent) starts.push_back(calc.NodeIndex(city.column, city.row));
+        if (!city.absent && calc.InGrid(city.column, city.row)) starts.push_back(calc.SlotAt(city.column, city.row));
     }
     int64_t mainCells = 0;
     for (int32_t index : PassableNodes(calc)) {
@@ -197,11 +188,11 @@ int FindCoverRadiusFast(CAreaCalculator& calc, int* mapRadius) {
     }
     int64_t reachedMain = 0;
     int farthest = 0;
-    search.Prepare(cellCount);
+    search.Prepare(slotCount);
     for (int32_t start : starts) search.Start(start, 0);
     search.Run(kLastRadius, steps,
-               [&](int32_t index, int32_t d) {
-                   if (calc.nodes[index].component == calc.mainComponent) {
+               [&](int32_t slot, int32_t d) {
+                   if (stored[slot].component == calc.mainComponent) {
                        ++reachedMain;
                        farthest = std::max(farthest, static_cast<int>(d));
                    }

@@ -14,7 +14,7 @@
 #include "compute/AreaCalculator.h"
 
 struct DominionScratch {
-    // Passable nodes of the grid in scan order (column-major).
+    // Storage indices of the passable cells in scan order (column-major).
     bool passableReady = false;
     std::vector<int32_t> passable;
 
@@ -26,10 +26,9 @@ struct DominionScratch {
     std::vector<int32_t> outside;
     std::vector<CandidateList> outsideLists;
 
-    // Scratch of the cities' spreads (SpreadAllCitiesFast): the search and
-    // the passable cells.
+    // Scratch of the cities' spreads (SpreadAllCitiesFast): the search,
+    // over the slots.
     CBucketSearch spreadSearch;
-    std::vector<uint8_t> spreadOpen;  // 1: the node is passable
 };
 
 struct DominionAccess {

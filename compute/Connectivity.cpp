@@ -114,9 +114,9 @@ int CAreaCalculator::CheckConnected() {
 // from the start, so the flood never enters them.
 void CAreaCalculator::FloodFrom(int column, int row, int city) {
     if (!InGrid(column, row)) return;
-    const size_t cellCount = nodes.size();
-    if (visitStamp.size() != cellCount) {
-        visitStamp.assign(cellCount, 0);
+    const size_t slotCount = nodes.StoredCount();
+    if (visitStamp.size() != slotCount) {
+        visitStamp.assign(slotCount, 0);
         visitGeneration = 0;
     }
     if (++visitGeneration == 0) {  // wrapped: start the stamps afresh
@@ -126,9 +126,10 @@ void CAreaCalculator::FloodFrom(int column, int row, int city) {
     auto blocked = [this](int c, int r) { return !InGrid(c, r) || Node(c, r).city < 0; };
 
     Node(column, row).mark = 1;
-    visitStamp[NodeIndex(column, row)] = visitGeneration;
+    visitStamp[static_cast<size_t>(SlotAt(column, row))] = visitGeneration;
     floodQueue.clear();
     floodQueue.push_back(NodeIndex(column, row));
+    AreaNode* const stored = nodes.Stored();
     for (size_t head = 0; head < floodQueue.size(); ++head) {
         const int c = floodQueue[head] / rows, r = floodQueue[head] % rows;
         for (int dc = -1; dc <= 1; ++dc) {
@@ -137,13 +138,14 @@ void CAreaCalculator::FloodFrom(int column, int row, int city) {
                 const int nc = c + dc, nr = r + dr;
                 if (!InGrid(nc, nr)) continue;
                 if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
-                const int32_t index = NodeIndex(nc, nr);
-                AreaNode& node = nodes[index];
+                const int32_t slot = SlotAt(nc, nr);
+                AreaNode& node = stored[slot];
                 if (node.city <= 0 || node.city != city) continue;
-                if (visitStamp[index] == visitGeneration || node.component != mainComponent) continue;
-                visitStamp[index] = visitGeneration;
+                if (visitStamp[static_cast<size_t>(slot)] == visitGeneration || node.component != mainComponent)
+                    continue;
+                visitStamp[static_cast<size_t>(slot)] = visitGeneration;
                 node.mark = 1;
-                floodQueue.push_back(index);
+                floodQueue.push_back(NodeIndex(nc, nr));
             }
         }
     }
@@ -200,8 +202,7 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
         villageOwner[j] = static_cast<int16_t>(city > 0 && city <= map.maxCities ? city : 0);
     }
     const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
-    city_.assign(cells, -1);
-    flags_.assign(cells, 0);
+    passable_.assign((cells + 7) / 8, 0);
     for (int column = 0; column < columns_; ++column) {
         const int x = map.left + column;
         for (int row = 0; row < rows_; ++row) {
@@ -212,9 +213,16 @@ CConnectivityCheck::CConnectivityCheck(const CGameMap& map) : map_(map), columns
             const int city = cell.city > 0 && cell.city <= map.maxCities ? cell.city : 0;
             const int village = cell.village > 0 && cell.village <= map.maxVillages ? cell.village : 0;
             const int32_t index = Index(column, row);
-            city_[index] = static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city);
-            if (city_[index] != 0 || village != 0) flags_[index] |= kOwned;
+            passable_[static_cast<size_t>(index) >> 3] |= static_cast<uint8_t>(1u << (index & 7));
+            city_.push_back(static_cast<int16_t>(village != 0 && city == 0 ? villageOwner[village] : city));
+            flags_.push_back(city_.back() != 0 || village != 0 ? kOwned : 0);
         }
+    }
+    landBefore_.resize(passable_.size());
+    int32_t before = 0;
+    for (size_t byte = 0; byte < passable_.size(); ++byte) {
+        landBefore_[byte] = before;
+        before += kByteBits.count[passable_[byte]];
     }
 }
 
@@ -235,24 +243,31 @@ void CConnectivityCheck::Scan(bool merge) {
     int32_t counter = 0;
     size_t next = 0;
     std::vector<int32_t> previous(static_cast<size_t>(rows_), 0), current(static_cast<size_t>(rows_), 0);
+    // The passable bits of the previous and the current column, unpacked.
+    std::vector<uint8_t> openBefore(static_cast<size_t>(rows_), 0), open(static_cast<size_t>(rows_), 0);
+    for (int row = 0; row < rows_ && columns_ > 0; ++row) openBefore[row] = Passable(0, row);
     for (int column = 1; column < columns_; ++column) {
+        for (int row = 0; row < rows_; ++row) open[row] = Passable(column, row);
+        // The passable cells come in scan order: their places count up.
+        int32_t land = rows_ > 1 ? Land(Index(column, 1)) : 0;
         for (int row = 1; row < rows_; ++row) {
-            const bool self = Passable(column, row);
-            int32_t label = LabelCell(self, Passable(column, row - 1), Passable(column - 1, row),
-                                      Passable(column - 1, row - 1), current[row - 1], previous[row],
-                                      previous[row - 1], merge ? &table : nullptr);
+            const bool self = open[row] != 0;
+            int32_t label = LabelCell(self, open[row - 1] != 0, openBefore[row] != 0, openBefore[row - 1] != 0,
+                                      current[row - 1], previous[row], previous[row - 1], merge ? &table : nullptr);
             if (label < 0) label = merge ? table.NewLabel() : ++counter;
             current[row] = self ? label : 0;
-            const int32_t index = Index(column, row);
             if (merge) {
+                const int32_t index = Index(column, row);
                 while (next < objects.size() && objects[next].first < index) ++next;
                 for (; next < objects.size() && objects[next].first == index; ++next)
                     objectLabel_[objects[next].second] = current[row];
             } else if (self && mainRoot_ >= 0 && table.Find(label) == mainRoot_) {
-                flags_[index] |= kMain;
+                flags_[land] |= kMain;
             }
+            land += self;
         }
         std::swap(previous, current);
+        std::swap(openBefore, open);
     }
     if (merge) {
         for (size_t k = 0; k < objectLabel_.size(); ++k)
@@ -282,9 +297,9 @@ int CConnectivityCheck::CheckConnected() {
 
 void CConnectivityCheck::FloodFrom(int column, int row, int city) {
     if (!InGrid(column, row)) return;
-    auto blocked = [this](int c, int r) { return !InGrid(c, r) || city_[Index(c, r)] < 0; };
+    auto blocked = [this](int c, int r) { return !InGrid(c, r) || !Passable(c, r); };
     const int32_t start = Index(column, row);
-    flags_[start] |= kMark;
+    if (Passable(start)) flags_[Land(start)] |= kMark;
     queue_.clear();
     queue_.push_back(start);
     for (size_t head = 0; head < queue_.size(); ++head) {
@@ -296,11 +311,13 @@ void CConnectivityCheck::FloodFrom(int column, int row, int city) {
                 if (!InGrid(nc, nr)) continue;
                 if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return blocked(c + fc, r + fr); })) continue;
                 const int32_t index = Index(nc, nr);
-                if (city_[index] <= 0 || city_[index] != city) continue;
+                if (!Passable(index)) continue;
+                const int32_t land = Land(index);
+                if (city_[land] <= 0 || city_[land] != city) continue;
                 // Only this city's flood enters its cells, so one bit tells
                 // the cells it has visited; its start counts as visited too.
-                if (index == start || (flags_[index] & kVisited) || !(flags_[index] & kMain)) continue;
-                flags_[index] |= kVisited | kMark;
+                if (index == start || (flags_[land] & kVisited) || !(flags_[land] & kMain)) continue;
+                flags_[land] |= kVisited | kMark;
                 queue_.push_back(index);
             }
         }
@@ -312,13 +329,15 @@ void CConnectivityCheck::MarkConnectedCells() {
     if (mainRoot_ >= 0) Scan(false);
     for (size_t i = 1; i < cities_.size(); ++i)
         if (!cities_[i].absent) FloodFrom(cities_[i].column, cities_[i].row, static_cast<int>(i));
-    for (size_t index = 0; index < flags_.size(); ++index)
-        if (city_[index] != -1 && !(flags_[index] & kMain)) flags_[index] |= kMark;
+    for (uint8_t& f : flags_)
+        if (!(f & kMain)) f |= kMark;
     queue_ = std::vector<int32_t>();
 }
 
 int CConnectivityCheck::IsDetachedCell(int column, int row) const {
     if (!InGrid(column, row)) return 0;
     const int32_t index = Index(column, row);
-    return city_[index] != -1 && !(flags_[index] & kMark) && (flags_[index] & kOwned);
+    if (!Passable(index)) return 0;
+    const uint8_t f = flags_[Land(index)];
+    return !(f & kMark) && (f & kOwned);
 }

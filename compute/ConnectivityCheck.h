@@ -2,14 +2,24 @@
 // 0.3): which objects share a land component and which owned cells are cut
 // off from their city. It answers as CAreaCalculator's CheckConnected,
 // MarkConnectedCells and IsDetachedCell do on a fresh calculator, but keeps
-// three bytes per cell instead of the calculator's nodes with their
-// candidate lists (over 200 bytes per cell), which the check never reads.
+// under a byte per cell and three bytes per passable cell instead of the
+// calculator's nodes with their candidate lists, which the check never
+// reads.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class CGameMap;
+
+// The set bits of each byte value.
+struct ByteBitCounts {
+    uint8_t count[256];
+    constexpr ByteBitCounts() : count{} {
+        for (int b = 1; b < 256; ++b) count[b] = static_cast<uint8_t>(count[b >> 1] + (b & 1));
+    }
+};
+inline constexpr ByteBitCounts kByteBits{};
 
 class CConnectivityCheck {
 public:
@@ -32,7 +42,17 @@ private:
 
     bool InGrid(int column, int row) const { return column >= 0 && column < columns_ && row >= 0 && row < rows_; }
     int32_t Index(int column, int row) const { return column * rows_ + row; }
-    bool Passable(int column, int row) const { return city_[Index(column, row)] != -1; }
+    bool Passable(int32_t index) const { return (passable_[static_cast<size_t>(index) >> 3] >> (index & 7)) & 1; }
+    bool Passable(int column, int row) const { return Passable(Index(column, row)); }
+    // A passable cell's place among the passable cells in scan order: the
+    // count before its byte of bits and the bits below it there, from a
+    // table (a count of the bits of a word costs a library call or a dozen
+    // steps on the baseline instruction set, and the floods ask it of every
+    // neighbour).
+    int32_t Land(int32_t index) const {
+        const size_t byte = static_cast<size_t>(index) >> 3;
+        return landBefore_[byte] + kByteBits.count[passable_[byte] & ((1u << (index & 7)) - 1)];
+    }
     // The labelling scan; `merge` on the first run, which also records the
     // objects' labels, off on the second, which only reads the classes.
     void Scan(bool merge);
@@ -40,11 +60,13 @@ private:
 
     const CGameMap& map_;
     int32_t columns_ = 0, rows_ = 0;
-    std::vector<int16_t> city_;   // -1: not passable; else the owner city, 0 for none
-    std::vector<uint8_t> flags_;  // the bits above
+    std::vector<uint8_t> passable_;     // a bit per cell, by storage index
+    std::vector<int32_t> landBefore_;   // per byte of passable_: the passable cells before it
+    std::vector<int16_t> city_;   // per passable cell (Land): the owner city, 0 for none
+    std::vector<uint8_t> flags_;  // per passable cell: the bits above
     std::vector<Position> cities_, villages_;  // [0] unused
     std::vector<int32_t> parent_;  // label classes, by their smallest label
     std::vector<int32_t> objectLabel_;  // cities then villages; 0: none
     int32_t mainRoot_ = -1;        // class of the main component; -1: none
-    std::vector<int32_t> queue_;
+    std::vector<int32_t> queue_;   // storage indices
 };

@@ -39,11 +39,27 @@ inline bool FloodStepOpen(int dc, int dr, FlankBlocked flankBlocked) {
 // neighbour inside the index range that enter(next) lets in. The order
 // decides which of the cells at equal bucket distance a search settles
 // first, so every search keeps it.
+//
+// Namespace scope, so that no call builds the table anew on the stack.
+inline constexpr int32_t kGridStepCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
+                                              kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
+
+// The four side steps among them: to the previous and the next column, the
+// previous and the next row.
+inline constexpr int kSideSteps[4] = {1, 6, 3, 4};
+
+// The storage index offsets of those steps.
+inline void GridStepOffsets(int32_t rows, int32_t (&offsets)[8]) {
+    const int32_t o[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
+    for (int k = 0; k < 8; ++k) offsets[k] = o[k];
+}
+
 template <class Enter>
 class CGridSteps {
 public:
-    CGridSteps(int32_t rows, int32_t cellCount, Enter enter)
-        : offsets_{-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1}, cellCount_(cellCount), enter_(enter) {}
+    CGridSteps(int32_t rows, int32_t cellCount, Enter enter) : cellCount_(cellCount), enter_(enter) {
+        GridStepOffsets(rows, offsets_);
+    }
 
     template <class Relax>
     void operator()(int32_t node, Relax&& relax) const {
@@ -51,14 +67,11 @@ public:
             const int32_t next = node + offsets_[o];
             if (next < 0 || next >= cellCount_) continue;
             if (!enter_(next)) continue;
-            relax(next, kCosts[o]);
+            relax(next, kGridStepCosts[o]);
         }
     }
 
 private:
-    // Static, so that no call builds the table anew on the stack.
-    static constexpr int32_t kCosts[8] = {kStepDiagonal, kStepStraight, kStepDiagonal, kStepStraight,
-                                          kStepStraight, kStepDiagonal, kStepStraight, kStepDiagonal};
     int32_t offsets_[8];
     int32_t cellCount_;
     Enter enter_;
@@ -68,6 +81,38 @@ template <class Enter>
 CGridSteps<Enter> GridSteps(int32_t rows, int32_t cellCount, Enter enter) {
     return CGridSteps<Enter>(rows, cellCount, enter);
 }
+
+// The same steps over a grid that keeps a node for some of its cells only
+// (CAreaNodes): a search then runs on node numbers, and its scratch holds an
+// entry per node, not per cell. next[8 * node + o] is the node that step o
+// leads to from node, 0 where the step leaves the index range or leads to a
+// cell that is not passable; enter(next) decides among the others. Node
+// numbers rise with the cells' storage indices, and the steps keep their
+// order, so a search over the nodes settles the same cells in the same
+// order as CGridSteps over the cells.
+template <class Enter>
+class CNodeSteps {
+public:
+    CNodeSteps(const int32_t* next, Enter enter) : next_(next), enter_(enter) {}
+
+    template <class Relax>
+    void operator()(int32_t node, Relax&& relax) const {
+        const int32_t* const next = next_ + 8 * static_cast<size_t>(node);
+        for (int o = 0; o < 8; ++o) {
+            if (next[o] == 0 || !enter_(next[o])) continue;
+            relax(next[o], kGridStepCosts[o]);
+        }
+    }
+
+private:
+    const int32_t* next_;
+    Enter enter_;
+};
+
+// Every passable node.
+struct AnyPassableNode {
+    bool operator()(int32_t) const { return true; }
+};
 
 // An exact shortest-path search with a three-bucket queue (bucket width 100,
 // the cheapest step; no step costs 200 or more): a node taken from the

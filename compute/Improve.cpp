@@ -268,37 +268,47 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
     // While the passes run, node cities change only by the swaps below
     // (the progress callback only reports), and a swap trades two cells
     // between cities 1..cities. So `owner`, a compact copy of the node
-    // cities that the swaps keep in step, answers the neighbour counts, and
-    // the cells that a pass considers at all (main land, an owner city, not a
-    // city's own cell) are the same in every pass and are listed once.
-    std::vector<int16_t> owner(calc.nodes.size());
-    for (size_t index = 0; index < calc.nodes.size(); ++index) owner[index] = calc.nodes[index].city;
+    // cities by slot that the swaps keep in step, answers the neighbour
+    // counts, and the cells that a pass considers at all (main land, an owner
+    // city, not a city's own cell) are the same in every pass and are listed
+    // once.
+    const int32_t* const slot = calc.nodes.Slots();
+    const AreaNode* const stored = calc.nodes.Stored();
+    const size_t slotCount = calc.nodes.StoredCount();
+    std::vector<int16_t> owner(slotCount);
+    for (size_t s = 0; s < slotCount; ++s) owner[s] = stored[s].city;
     // Passable cells lie strictly inside the grid, so a passable cell has
     // its four side neighbours in the grid; one owned by c (c > 0) is
-    // passable, as OwnedNeighbours requires.
+    // passable, as OwnedNeighbours requires. The node steps lead to the
+    // passable ones; the others read slot 0, owner -1.
     auto owned = [&](int c, int32_t index) {
-        return (owner[index - calc.rows] == c) + (owner[index + calc.rows] == c) + (owner[index - 1] == c) +
-               (owner[index + 1] == c);
+        const int32_t* next = calc.nodes.StepsOf(slot[index]);
+        return (owner[next[kSideSteps[0]]] == c) + (owner[next[kSideSteps[1]]] == c) +
+               (owner[next[kSideSteps[2]]] == c) + (owner[next[kSideSteps[3]]] == c);
     };
-    // Of a considered cell: OwnedNeighbours of its own city, and its distance
-    // to that city. The lists stay as they are, so both change only at a
-    // swap, for the two cells (the distance) and around them (the count).
-    std::vector<int8_t> sameCount(calc.nodes.size());
-    std::vector<int64_t> ownDistance(calc.nodes.size());
+    // Of a considered cell, by slot: OwnedNeighbours of its own city, and
+    // its distance to that city. The lists stay as they are, so both change
+    // only at a swap, for the two cells (the distance) and around them (the
+    // count).
+    std::vector<int8_t> sameCount(slotCount);
+    std::vector<int64_t> ownDistance(slotCount);
     std::vector<int32_t> considered;
     for (int32_t index : passable) {
-        const AreaNode& node = calc.nodes[index];
+        const int32_t s = slot[index];
+        const AreaNode& node = stored[s];
         if (node.component != calc.mainComponent || node.city <= 0 || node.city > cities) continue;
         if (calc.map->IsCity(calc.CellX(index / calc.rows), calc.CellY(index % calc.rows))) continue;
         considered.push_back(index);
-        sameCount[index] = static_cast<int8_t>(owned(node.city, index));
-        ownDistance[index] = DistanceOr(calc, index, node.city, kMissing);
+        sameCount[s] = static_cast<int8_t>(owned(node.city, index));
+        ownDistance[s] = DistanceOr(calc, index, node.city, kMissing);
     }
     auto recount = [&](int32_t index) {
-        if (owner[index] > 0) sameCount[index] = static_cast<int8_t>(owned(owner[index], index));
+        const int32_t s = slot[index];
+        if (owner[s] > 0) sameCount[s] = static_cast<int8_t>(owned(owner[s], index));
     };
     auto afterSwap = [&](int32_t cell) {
-        ownDistance[cell] = DistanceOr(calc, cell, owner[cell], kMissing);
+        const int32_t s = slot[cell];
+        ownDistance[s] = DistanceOr(calc, cell, owner[s], kMissing);
         recount(cell);
         recount(cell - calc.rows);
         recount(cell + calc.rows);
@@ -325,10 +335,11 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
         ++iteration;
         for (CBorderRing& q : queues) q.Clear();
         for (int32_t index : considered) {
-            const int n = sameCount[index];
-            const int64_t d = ownDistance[index];
+            const int32_t s = slot[index];
+            const int n = sameCount[s];
+            const int64_t d = ownDistance[s];
             if (n <= 3 || (n == 4 && d >= radius - area_scores::kCityBorderBand))
-                queues[owner[index]].Push(index, d);
+                queues[owner[s]].Push(index, d);
         }
         bounds.Build(calc, queues);
 
@@ -362,7 +373,7 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
                 const int p = slotOf[termsJ.first[t].cell];
                 if (p < 0) continue;
                 delta[p] = termsJ.first[t].value;
-                gain[p] = owned(i, qj.cells[p].index) - sameCount[qj.cells[p].index];
+                gain[p] = owned(i, qj.cells[p].index) - sameCount[slot[qj.cells[p].index]];
             }
             // The lowest delta over the queue; it stays a lower bound while
             // the queue loses cells.
@@ -380,7 +391,7 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
                     continue;
                 }
                 // a's own counts stay as they are until it swaps.
-                const int aGain = owned(j, a) - sameCount[a];
+                const int aGain = owned(j, a) - sameCount[slot[a]];
                 // Trying b after b moves each one that does not swap to the
                 // back of queue j; no counts change until a swap, so a pass
                 // round the whole queue decides it, and without a swap the m
@@ -410,8 +421,8 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
                 ++swaps;
                 SetCellCity(i, b / calc.rows, b % calc.rows);
                 SetCellCity(j, a / calc.rows, a % calc.rows);
-                owner[b] = static_cast<int16_t>(i);
-                owner[a] = static_cast<int16_t>(j);
+                owner[slot[b]] = static_cast<int16_t>(i);
+                owner[slot[a]] = static_cast<int16_t>(j);
                 afterSwap(a);
                 afterSwap(b);
                 swapped = true;
@@ -424,7 +435,7 @@ int CCityAreaImprovement::ImproveCityAreas(ProgressCallback progress, void* user
                 // The swap changed the counts of the cells beside a and b.
                 for (int p = 0; p < qj.Size(); ++p) {
                     if (delta[p] >= standInI) continue;
-                    gain[p] = owned(i, qj.cells[p].index) - sameCount[qj.cells[p].index];
+                    gain[p] = owned(i, qj.cells[p].index) - sameCount[slot[qj.cells[p].index]];
                 }
             }
         };

@@ -11,8 +11,9 @@
 
 namespace {
 
-// A set of node indices as a bitmap with a summary bitmap over its words:
-// the first k members in scan order come out without walking empty words.
+// A set of slots (CAreaNodes) as a bitmap with a summary bitmap over its
+// words: the first k members in scan order come out without walking empty
+// words.
 class CIndexSet {
 public:
     void Reset(size_t n) {
@@ -72,14 +73,15 @@ constexpr RingSteps kRingStep;
 
 // The marks of MarkConnectedCells, kept up to date city by city: a city's
 // flood depends only on its own cells (and on which cells are passable), so
-// after a trade only the two cities involved are flooded again.
+// after a trade only the two cities involved are flooded again. Cells come
+// and go as storage indices; the scratch is kept by slot.
 class CConnectedMarks {
 public:
-    explicit CConnectedMarks(CAreaCalculator& c) : calc(c) {}
+    explicit CConnectedMarks(CAreaCalculator& c) : calc(c), slot(c.nodes.Slots()) {}
 
     void BuildAll() {
-        if (stamp.size() != calc.nodes.size()) stamp.assign(calc.nodes.size(), 0);
-        unmarked.Reset(calc.nodes.size());
+        if (stamp.size() != calc.nodes.StoredCount()) stamp.assign(calc.nodes.StoredCount(), 0);
+        unmarked.Reset(calc.nodes.StoredCount());
         for (int32_t index : PassableNodes(calc)) {
             AreaNode& node = calc.nodes[index];
             node.mark = node.component != calc.mainComponent ? 1 : 0;
@@ -88,7 +90,7 @@ public:
             if (!calc.cityStates[i].absent) Flood(static_cast<int>(i));
         }
         for (int32_t index : PassableNodes(calc)) {
-            if (!calc.nodes[index].mark) unmarked.Insert(index);
+            if (!calc.nodes[index].mark) unmarked.Insert(slot[index]);
         }
     }
 
@@ -114,14 +116,14 @@ public:
     // together through each other, so that every path through it has a way
     // round it.
     bool RemovalKeepsFlood(int c, int32_t cell) {
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        if (steps.size() != calc.nodes.StoredCount()) PrepareSteps();
         // The ring: the eight cells around `cell`, as bits by direction.
         uint8_t member = 0, direct = 0;  // direct: members that a step from cell reaches
         for (int k = 0; k < 8; ++k) {
             const AreaNode& node = calc.nodes[cell + offset[k]];
             if (node.city != c || !node.mark || node.component != calc.mainComponent) continue;
             member |= static_cast<uint8_t>(1u << k);
-            if (steps[cell] & (1u << k)) direct |= static_cast<uint8_t>(1u << k);
+            if (steps[slot[cell]] & (1u << k)) direct |= static_cast<uint8_t>(1u << k);
         }
         if (!direct) return true;
         // Walk the members' steps among themselves from one direct one.
@@ -130,7 +132,7 @@ public:
         while (frontier) {
             const int p = __builtin_ctz(frontier);
             frontier &= static_cast<uint8_t>(frontier - 1);
-            const uint8_t from = steps[cell + offset[p]];
+            const uint8_t from = steps[slot[cell + offset[p]]];
             for (uint8_t rest = static_cast<uint8_t>(member & ~seen); rest; rest &= static_cast<uint8_t>(rest - 1)) {
                 const int q = __builtin_ctz(rest);
                 const int step = kRingStep[p][q];
@@ -146,12 +148,12 @@ public:
     // City c took the main-land cell `cell` and lost none of its flood: the
     // flood grows by what cell joins to it, if it touches it at all.
     void Expand(int c, int32_t cell) {
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        if (steps.size() != calc.nodes.StoredCount()) PrepareSteps();
         AreaNode& start = calc.nodes[cell];
         start.mark = 0;
         bool touches = false;
         for (int k = 0; k < 8 && !touches; ++k) {
-            if (!(steps[cell] & (1u << k))) continue;
+            if (!(steps[slot[cell]] & (1u << k))) continue;
             const AreaNode& n = calc.nodes[cell + offset[k]];
             touches = n.city == c && n.mark;
         }
@@ -166,7 +168,7 @@ public:
         for (size_t head = 0; head < queue.size(); ++head) {
             const int32_t from = queue[head];
             for (int k = 0; k < 8; ++k) {
-                if (!(steps[from] & (1u << k))) continue;
+                if (!(steps[slot[from]] & (1u << k))) continue;
                 const int32_t index = from + offset[k];
                 AreaNode& node = calc.nodes[index];
                 if (node.city != c || node.mark) continue;
@@ -178,12 +180,12 @@ public:
     }
 
     void Update(int32_t index) {
-        if (calc.nodes[index].mark) unmarked.Erase(index);
-        else unmarked.Insert(index);
+        if (calc.nodes[index].mark) unmarked.Erase(slot[index]);
+        else unmarked.Insert(slot[index]);
         touched.push_back(index);
     }
 
-    CIndexSet unmarked;  // passable unmarked nodes
+    CIndexSet unmarked;  // slots of the passable unmarked cells
     std::vector<int32_t> touched;  // cells whose mark may have changed; the caller empties it
 
 private:
@@ -194,7 +196,7 @@ private:
         const int rows = calc.rows;
         const int32_t offsets[8] = {-rows - 1, -rows, -rows + 1, -1, 1, rows - 1, rows, rows + 1};
         for (int k = 0; k < 8; ++k) offset[k] = offsets[k];
-        steps.assign(calc.nodes.size(), 0);
+        steps.assign(calc.nodes.StoredCount(), 0);
         auto blocked = [&](int32_t i) { return calc.nodes[i].city < 0; };
         for (int32_t index : PassableNodes(calc)) {
             if (calc.nodes[index].component != calc.mainComponent) continue;
@@ -207,32 +209,32 @@ private:
                 if (dc != 0 && dr != 0 && !(blocked(index + dr) && blocked(index + dc * rows))) continue;
                 m |= static_cast<uint8_t>(1u << k);
             }
-            steps[index] = m;
+            steps[slot[index]] = m;
         }
     }
 
     void Flood(int c) {
         const ObjectState& s = calc.cityStates[c];
         if (!calc.InGrid(s.column, s.row)) return;
-        if (steps.size() != calc.nodes.size()) PrepareSteps();
+        if (steps.size() != calc.nodes.StoredCount()) PrepareSteps();
         if (++generation == 0) {
             std::fill(stamp.begin(), stamp.end(), 0);
             generation = 1;
         }
         const int32_t start = calc.NodeIndex(s.column, s.row);
         calc.nodes[start].mark = 1;
-        stamp[start] = generation;
+        stamp[slot[start]] = generation;
         queue.clear();
         queue.push_back(start);
         for (size_t head = 0; head < queue.size(); ++head) {
             const int32_t from = queue[head];
-            const uint8_t m = steps[from];
+            const uint8_t m = steps[slot[from]];
             for (int k = 0; k < 8; ++k) {
                 if (!(m & (1u << k))) continue;
                 const int32_t index = from + offset[k];
                 AreaNode& node = calc.nodes[index];
-                if (node.city != c || stamp[index] == generation) continue;
-                stamp[index] = generation;
+                if (node.city != c || stamp[slot[index]] == generation) continue;
+                stamp[slot[index]] = generation;
                 node.mark = 1;
                 queue.push_back(index);
             }
@@ -240,10 +242,11 @@ private:
     }
 
     CAreaCalculator& calc;
-    std::vector<uint8_t> steps;
+    const int32_t* slot;
+    std::vector<uint8_t> steps;  // by slot
     int32_t offset[8] = {};
     std::vector<uint8_t> before;
-    std::vector<uint32_t> stamp;
+    std::vector<uint32_t> stamp;  // by slot
     uint32_t generation = 0;
     std::vector<int32_t> queue;
 };
@@ -257,14 +260,16 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
 
     // Each city's cells. A trade only exchanges one cell of each of its two
     // cities for the other, so the cell that comes in takes the place of
-    // the one that leaves (slotOf: a cell's place in its city's cells).
+    // the one that leaves (placeOf: a cell's place in its city's cells, by
+    // slot).
     const int cities = static_cast<int>(calc.cityStates.size()) - 1;
     std::vector<std::vector<int32_t>> cityCells(static_cast<size_t>(std::max(cities, 0)) + 1);
-    std::vector<int32_t> slotOf(calc.nodes.size(), -1);
+    const int32_t* const slot = calc.nodes.Slots();
+    std::vector<int32_t> placeOf(calc.nodes.StoredCount(), -1);
     for (int32_t index : passable) {
         const int c = calc.nodes[index].city;
         if (c < 1 || c > cities) continue;
-        slotOf[index] = static_cast<int32_t>(cityCells[c].size());
+        placeOf[slot[index]] = static_cast<int32_t>(cityCells[c].size());
         cityCells[c].push_back(index);
     }
     CConnectedMarks marks(calc);
@@ -273,18 +278,18 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
     // Dense copies of what the trades read most, kept in step with the nodes:
     // the owner of each marked passable cell (-1 for the others), each
     // cell's distance to its own city (-1 until asked for), whether it lies
-    // on the main land.
-    const size_t nodeCount = calc.nodes.size();
+    // on the main land; by slot.
+    const size_t nodeCount = calc.nodes.StoredCount();
     std::vector<int16_t> markedOwner(nodeCount, -1);
     std::vector<int32_t> ownDistance(nodeCount, -1);
     std::vector<uint8_t> mainLand(nodeCount, 0);
     auto syncMark = [&](int32_t index) {
         const AreaNode& n = calc.nodes[index];
-        markedOwner[index] = (n.city != -1 && n.mark) ? n.city : -1;
+        markedOwner[slot[index]] = (n.city != -1 && n.mark) ? n.city : -1;
     };
     for (int32_t index : passable) {
         syncMark(index);
-        mainLand[index] = calc.nodes[index].component == calc.mainComponent;
+        mainLand[slot[index]] = calc.nodes[index].component == calc.mainComponent;
     }
     marks.touched.clear();
     std::vector<int32_t> ownCell(cityCells.size(), -1);
@@ -310,18 +315,18 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
     // for the cities that the cell's city has no distances for.
     int32_t spare = 0;
     std::vector<int32_t*> distanceSink(cityCells.size(), &spare);
-    // Puts `index` into city c's cells at `slot`, where the cell it was
+    // Puts `index` into city c's cells at `place`, where the cell it was
     // traded for stood.
-    auto placeCell = [&](int c, int32_t slot, int32_t index) {
-        cityCells[c][slot] = index;
-        slotOf[index] = slot;
+    auto placeCell = [&](int c, int32_t place, int32_t index) {
+        cityCells[c][place] = index;
+        placeOf[slot[index]] = place;
         std::vector<Nearest>& entries = nearestOf[c];
         if (entries.empty()) return;
         // One walk over the cell's list gives its distance to every city
         // that c keeps distances for.
         for (Nearest& e : entries) {
-            e.distance[slot] = kMissing;
-            distanceSink[e.to] = &e.distance[slot];
+            e.distance[place] = kMissing;
+            distanceSink[e.to] = &e.distance[place];
         }
         const CandidateList& list = calc.nodes[index].candidates;
         for (int k = list.count - 1; k >= 0; --k) {  // the first entry of a key wins
@@ -357,7 +362,7 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
                 if (d > found->best) continue;
                 const int32_t index = cells[k];
                 if (d == found->best && !(index < found->cell)) continue;
-                if (markedOwner[index] != owner || !mainLand[index] || index == own) continue;
+                if (markedOwner[slot[index]] != owner || !mainLand[slot[index]] || index == own) continue;
                 found->best = d;
                 found->cell = index;
             }
@@ -396,6 +401,7 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
         }
         const size_t count = marks.unmarked.First(kQueue, queue);
         if (count == 0) return 1;
+        for (size_t k = 0; k < count; ++k) queue[k] = calc.nodes.CellOf(queue[k]);
 
         bool traded = false;
         size_t front = 0;
@@ -412,15 +418,18 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
             // ordered set of (owner, column, row) gives them.
             int owners[4];
             int ownerCount = 0;
-            if (ca > 0 && markedOwner[a - calc.rows] != -1) owners[ownerCount++] = markedOwner[a - calc.rows];
-            if (ca + 1 < calc.columns && markedOwner[a + calc.rows] != -1) owners[ownerCount++] = markedOwner[a + calc.rows];
-            if (ra > 0 && markedOwner[a - 1] != -1) owners[ownerCount++] = markedOwner[a - 1];
-            if (ra + 1 < calc.rows && markedOwner[a + 1] != -1) owners[ownerCount++] = markedOwner[a + 1];
+            // a is passable: the node steps lead to its passable side
+            // neighbours, the others read slot 0, -1.
+            const int32_t* const next = calc.nodes.StepsOf(slot[a]);
+            for (int side : kSideSteps) {
+                const int owner = markedOwner[next[side]];
+                if (owner != -1) owners[ownerCount++] = owner;
+            }
             // A cell without marked side neighbours has no city to trade
             // with either: it is passed over before its own distance is read.
             if (ownerCount == 0) continue;
-            int d0 = ownDistance[a];
-            if (d0 < 0) d0 = ownDistance[a] = static_cast<int>(DistanceOr(calc, a, o, kMissing));
+            int d0 = ownDistance[slot[a]];
+            if (d0 < 0) d0 = ownDistance[slot[a]] = static_cast<int>(DistanceOr(calc, a, o, kMissing));
             if (d0 == 0) continue;
             for (int p = 1; p < ownerCount; ++p)  // at most four: insertion sort
                 for (int q = p; q > 0 && owners[q - 1] > owners[q]; --q) std::swap(owners[q - 1], owners[q]);
@@ -448,10 +457,10 @@ int CCityAreaImprovement::RemoveIsolatedCells(ProgressCallback progress, void* u
                 SetCellCity(candidateCity, ca, ra);
                 SetCellCity(o, candidate / calc.rows, candidate % calc.rows);
                 if (progress) progress(userData, iteration, swaps);
-                const int32_t slotA = slotOf[a], slotCandidate = slotOf[candidate];
-                placeCell(o, slotA, candidate);
-                placeCell(candidateCity, slotCandidate, a);
-                ownDistance[a] = ownDistance[candidate] = -1;
+                const int32_t placeA = placeOf[slot[a]], placeCandidate = placeOf[slot[candidate]];
+                placeCell(o, placeA, candidate);
+                placeCell(candidateCity, placeCandidate, a);
+                ownDistance[slot[a]] = ownDistance[slot[candidate]] = -1;
                 // Both cities' cells and marks change: their nearest cells
                 // are looked for again when next asked for.
                 for (Nearest& e : nearestOf[o]) e.valid = false;

@@ -292,18 +292,17 @@ Choice BestTriple(int city, int cityTotal, const std::vector<int32_t>& distance,
 // a search over the grid limited to the area gives, without touching nodes.
 class CAreaGraph {
 public:
-    // local[index] must be -1 for every node outside cells; it is left
-    // numbering the cells until Forget.
+    // local[slot] must be -1 for every node outside cells (by slot,
+    // CAreaNodes); it is left numbering the cells until Forget.
     void Build(const CAreaCalculator& calc, const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
         const int n = static_cast<int>(cells.size());
-        for (int u = 0; u < n; ++u) local[cells[u]] = u;
+        for (int u = 0; u < n; ++u) local[calc.nodes.Slot(cells[u])] = u;
         first.assign(1, 0);
         to.clear();
         cost.clear();
-        const auto gridSteps = GridSteps(calc.rows, calc.columns * calc.rows,
-                                         [&local](int32_t next) { return local[next] >= 0; });
+        const auto steps = calc.NodeSteps([&local](int32_t next) { return local[next] >= 0; });
         for (int u = 0; u < n; ++u) {
-            gridSteps(cells[u], [&](int32_t next, int32_t c) {
+            steps(calc.nodes.Slot(cells[u]), [&](int32_t next, int32_t c) {
                 to.push_back(local[next]);
                 cost.push_back(c);
             });
@@ -311,8 +310,8 @@ public:
         }
         dist.assign(n, kFar);
     }
-    static void Forget(const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
-        for (int32_t index : cells) local[index] = -1;
+    static void Forget(const CAreaCalculator& calc, const std::vector<int32_t>& cells, std::vector<int32_t>& local) {
+        for (int32_t index : cells) local[calc.nodes.Slot(index)] = -1;
     }
 
     // Distances from a cell of the grid (in the area or not, as the grid
@@ -321,12 +320,12 @@ public:
                                      const std::vector<int32_t>& local) {
         std::fill(dist.begin(), dist.end(), kFar);
         search.Prepare(static_cast<int32_t>(dist.size()));
-        if (local[start] >= 0) {
-            search.Start(local[start], 0);
+        const int32_t slot = calc.nodes.Slot(start);
+        if (local[slot] >= 0) {
+            search.Start(local[slot], 0);
         } else {
-            const auto gridSteps = GridSteps(calc.rows, calc.columns * calc.rows,
-                                             [&local](int32_t next) { return local[next] >= 0; });
-            gridSteps(start, [&](int32_t next, int32_t c) { search.Start(local[next], c); });
+            const auto steps = calc.NodeSteps([&local](int32_t next) { return local[next] >= 0; });
+            steps(slot, [&](int32_t next, int32_t c) { search.Start(local[next], c); });
         }
         search.Run(
             kFar - kStepDiagonal,
@@ -409,7 +408,7 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
     }
 
     CAreaGraph graph;
-    std::vector<int32_t> candidates, distance, fromCity, local(calc.nodes.size(), -1);
+    std::vector<int32_t> candidates, distance, fromCity, local(calc.nodes.StoredCount(), -1);
     std::vector<uint8_t> land;
     int nextVillage = 0;
     for (int i = 1; i <= cities; ++i) {
@@ -442,7 +441,7 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
         auto distancesFrom = [&](int32_t start, int32_t* out) {
             const std::vector<int32_t>& d = graph.From(calc, start, local);
             for (int p = 0; p < j; ++p) {
-                const int32_t e = d[local[candidates[p]]];
+                const int32_t e = d[local[calc.nodes.Slot(candidates[p])]];
                 out[p] = e == CAreaGraph::kFar ? kNoPath : e;
             }
         };
@@ -455,7 +454,7 @@ int RunPlaceVillages(CAreaCalculator& calc, const char** error, ProgressCallback
             const int index = candidates[p];
             land[p] = map.CodeAt(calc.CellX(index / calc.rows), calc.CellY(index % calc.rows)) == kLand;
         }
-        CAreaGraph::Forget(cityCells[i], local);
+        CAreaGraph::Forget(calc, cityCells[i], local);
 
         const Choice choice = BestTriple(i, cities, distance, fromCity, land, progress, userData);
         if (choice.a < 0) {

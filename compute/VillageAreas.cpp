@@ -33,16 +33,13 @@ struct CityIndex {
     std::vector<std::vector<int32_t>> cells;
     std::vector<std::vector<int>> villages;
     std::vector<int> mainCells;      // per city: its cells in the main component
-    std::vector<uint8_t> passable;   // per node: 1 unless its city is -1
 
     void Build(CAreaCalculator& calc) {
         const int cities = static_cast<int>(calc.cityStates.size()) - 1;
         cells.assign(static_cast<size_t>(std::max(cities, 0)) + 1, {});
         villages.assign(cells.size(), {});
         mainCells.assign(cells.size(), 0);
-        passable.assign(calc.nodes.size(), 0);
         for (int32_t index : PassableNodes(calc)) {
-            passable[index] = 1;
             const int c = calc.nodes[index].city;
             if (c >= 1 && c <= cities) {
                 cells[c].push_back(index);
@@ -71,12 +68,14 @@ public:
 
 private:
     void EnsureScratch() {
-        if (inCity.size() == calc.nodes.size()) return;
-        inCity.assign(calc.nodes.size(), 0);
-        localOf.assign(calc.nodes.size(), -1);
-        reachedMark.assign(calc.nodes.size(), 0);
-        stamp.assign(calc.nodes.size(), 0);
+        const size_t slots = calc.nodes.StoredCount();
+        if (inCity.size() == slots) return;
+        inCity.assign(slots, 0);
+        localOf.assign(slots, -1);
+        reachedMark.assign(slots, 0);
+        stamp.assign(slots, 0);
     }
+    int32_t SlotOf(int32_t index) const { return calc.nodes.Slot(index); }
     bool IsVillageOf(int v, int c) const {
         return v >= 1 && v <= calc.villageCount && v < static_cast<int>(calc.villageStates.size()) &&
                calc.villageStates[v].ownerCity == c;
@@ -91,7 +90,7 @@ private:
     int AssignToSubArea(int c, int s, int32_t node);
     void SetCellSubArea(int s, int32_t node);
     void Spread(int c, int radius);
-    // A search from start that offers key (unless 0) to c's cells within
+    // A search from start (a storage index) that offers key (unless 0) to c's cells within
     // maxDist and answers how many cells it reached; with full set it does
     // not stop early and stamps every cell it reached.
     int Search(int c, int32_t start, int maxDist, int key, int need, bool full);
@@ -101,9 +100,10 @@ private:
     CAreaCalculator& calc;
     const CityIndex& index;
     int32_t openSubAreas = 0;  // of the city being computed
+    // Scratch by slot (CAreaNodes); the search runs over the slots.
     CBucketSearch search;
-    std::vector<uint8_t> inCity;     // scratch: for the current city's cells 1, or 2 in the main component
-    std::vector<int32_t> localOf;    // scratch: -1, or a cell's number in its city's list
+    std::vector<uint8_t> inCity;     // for the current city's cells 1, or 2 in the main component
+    std::vector<int32_t> localOf;    // -1, or a cell's number in its city's list
     std::vector<uint8_t> reachedMark;
     std::vector<uint32_t> stamp;
     uint32_t generation = 0;
@@ -113,28 +113,25 @@ private:
 int CVillageWork::MainCellsOf(int c) const { return index.mainCells[c]; }
 
 void CVillageWork::MarkCity(int c) {
-    for (int32_t i : index.cells[c]) inCity[i] = calc.nodes[i].component == calc.mainComponent ? 2 : 1;
+    for (int32_t i : index.cells[c]) inCity[SlotOf(i)] = calc.nodes[i].component == calc.mainComponent ? 2 : 1;
 }
 
 int CVillageWork::Search(int c, int32_t start, int maxDist, int key, int need, bool full) {
     EnsureScratch();
     const int targets = MainCellsOf(c);
     int settledTargets = 0, reached = 0;
-    // Passability from the dense copy instead of the nodes.
-    const std::vector<uint8_t>& passable = index.passable;
-    const int32_t cellCount = calc.columns * calc.rows;
-    search.Prepare(cellCount);
-    search.Start(start, 0);
-    const auto steps = GridSteps(calc.rows, cellCount, [&passable](int32_t i) { return passable[i] != 0; });
-    search.Run(maxDist, steps, [&](int32_t i, int32_t d) {
+    AreaNode* const stored = calc.nodes.Stored();
+    search.Prepare(calc.SlotCount());
+    search.Start(SlotOf(start), 0);
+    search.Run(maxDist, calc.NodeSteps(), [&](int32_t s, int32_t d) {
         ++reached;
-        if (full && stamp[i] != generation) {
-            stamp[i] = generation;
+        if (full && stamp[s] != generation) {
+            stamp[s] = generation;
             ++stamped;
         }
-        if (const uint8_t in = inCity[i]) {
-            reachedMark[i] = 1;
-            if (key != 0) calc.nodes[i].candidates.Offer(key, d);
+        if (const uint8_t in = inCity[s]) {
+            reachedMark[s] = 1;
+            if (key != 0) stored[s].candidates.Offer(key, d);
             settledTargets += in == 2;
         }
         return full || reached < need || settledTargets < targets;
@@ -150,8 +147,8 @@ int CVillageWork::FindRadius(int c, int* radius) {
     MarkCity(c);
     auto leave = [&](int answer) {
         for (int32_t i : index.cells[c]) {
-            inCity[i] = 0;
-            reachedMark[i] = 0;
+            inCity[SlotOf(i)] = 0;
+            reachedMark[SlotOf(i)] = 0;
         }
         return answer;
     };
@@ -159,7 +156,7 @@ int CVillageWork::FindRadius(int c, int* radius) {
     const int32_t cityCell = calc.NodeIndex(city.column, city.row);
     for (int rounds = 1;; ++rounds) {
         if (roundBudget > 0 && rounds > roundBudget) return leave(0);
-        for (int32_t i : index.cells[c]) reachedMark[i] = 0;
+        for (int32_t i : index.cells[c]) reachedMark[SlotOf(i)] = 0;
         // stage: 1 a village failed (failedAt), 2 the centre, 3 a cell unreached.
         int stage = 0, failedAt = -1;
         const std::vector<int>& villages = index.villages[c];
@@ -176,7 +173,7 @@ int CVillageWork::FindRadius(int c, int* radius) {
             stage = 2;
         if (!stage) {
             for (int32_t i : index.cells[c]) {
-                if (calc.nodes[i].component == calc.mainComponent && !reachedMark[i]) stage = 3;
+                if (calc.nodes[i].component == calc.mainComponent && !reachedMark[SlotOf(i)]) stage = 3;
             }
         }
         if (!stage) {
@@ -315,8 +312,8 @@ void CVillageWork::Spread(int c, int radius) {
         node.candidates.Offer(-c, StraightLineDistance(column, row, city.column, city.row));
     }
     for (int32_t i : index.cells[c]) {
-        inCity[i] = 0;
-        reachedMark[i] = 0;
+        inCity[SlotOf(i)] = 0;
+        reachedMark[SlotOf(i)] = 0;
     }
 }
 
@@ -473,7 +470,7 @@ void CVillageWork::Improve(int c, int radius) {
     std::vector<int32_t> owned(static_cast<size_t>(n) * parts);
     for (int u = 0; u < n; ++u) {
         const int32_t i = cells[u];
-        localOf[i] = u;
+        localOf[SlotOf(i)] = u;
         columnOf[u] = i / calc.rows;
         rowOf[u] = i % calc.rows;
         const CandidateList& list = calc.nodes[i].candidates;
@@ -490,7 +487,7 @@ void CVillageWork::Improve(int c, int radius) {
         for (const auto& o : sides) {
             const int nc = columnOf[u] + o[0], nr = rowOf[u] + o[1];
             if (!calc.InGrid(nc, nr)) continue;
-            const int32_t v = localOf[calc.NodeIndex(nc, nr)];
+            const int32_t v = localOf[calc.SlotAt(nc, nr)];
             if (v < 0) continue;
             --owned[static_cast<size_t>(v) * parts + from];
             ++owned[static_cast<size_t>(v) * parts + to];
@@ -559,7 +556,7 @@ void CVillageWork::Improve(int c, int radius) {
             }
         }
     }
-    for (int32_t i : cells) localOf[i] = -1;
+    for (int32_t i : cells) localOf[SlotOf(i)] = -1;
 }
 
 void CVillageWork::ResetSubAreaStates(int c) {

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "compute/CityAreasScratch.h"
+
 int DivideCityArea(CAreaCalculator& calc, int c) {
     CGameMap& map = *calc.map;
     if (c < 1 || c >= static_cast<int>(calc.cityStates.size()) || calc.cityStates[c].absent) return 0;
@@ -19,8 +21,10 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
         keys.push_back(v);
         origin.push_back(calc.NodeIndex(s.column, s.row));
     }
+    // The city's cells in scan order (an owner city is never on a cell
+    // that is not passable).
     std::vector<int32_t> cells;
-    for (int32_t node = 0; node < calc.columns * rows; ++node)
+    for (int32_t node : PassableNodes(calc))
         if (calc.nodes[node].city == c) cells.push_back(node);
     const int parts = static_cast<int>(keys.size());
     std::vector<int> room(parts, map.areaPerVill - 1);
@@ -31,8 +35,10 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
     for (int p = 0; p < parts; ++p)
         if (calc.nodes[origin[p]].city != c) return 0;
 
-    std::vector<int32_t> part(static_cast<size_t>(calc.columns) * rows, -1);
-    for (int p = 0; p < parts; ++p) part[origin[p]] = p;
+    // By slot (CAreaNodes).
+    std::vector<int32_t> partOf(calc.nodes.StoredCount(), -1);
+    auto part = [&](int32_t node) -> int32_t& { return partOf[calc.nodes.Slot(node)]; };
+    for (int p = 0; p < parts; ++p) part(origin[p]) = p;
     using Item = std::tuple<int32_t, int32_t, int32_t>;  // distance, cell, part
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
     auto spread = [&](int32_t node, int p, int32_t d) {
@@ -42,7 +48,7 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
                 const int column = node / rows + dc, row = node % rows + dr;
                 if (!calc.InGrid(column, row)) continue;
                 const int32_t n = calc.NodeIndex(column, row);
-                if (calc.nodes[n].city != c || part[n] >= 0) continue;
+                if (calc.nodes[n].city != c || part(n) >= 0) continue;
                 heap.emplace(d + (dc && dr ? kStepDiagonal : kStepStraight), n, p);
             }
     };
@@ -50,8 +56,8 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
     while (!heap.empty()) {
         auto [d, node, p] = heap.top();
         heap.pop();
-        if (part[node] >= 0 || room[p] <= 0) continue;
-        part[node] = p;
+        if (part(node) >= 0 || room[p] <= 0) continue;
+        part(node) = p;
         --room[p];
         spread(node, p, d);
     }
@@ -66,7 +72,7 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
     };
     std::vector<Offer> offers;
     for (int32_t node : cells) {
-        if (part[node] >= 0) continue;
+        if (part(node) >= 0) continue;
         for (int p = 0; p < parts; ++p) {
             if (room[p] <= 0) continue;
             const double dc = node / rows - origin[p] / rows, dr = node % rows - origin[p] % rows;
@@ -75,17 +81,17 @@ int DivideCityArea(CAreaCalculator& calc, int c) {
     }
     std::sort(offers.begin(), offers.end());
     for (const Offer& o : offers) {
-        if (part[o.node] >= 0 || room[o.p] <= 0) continue;
-        part[o.node] = o.p;
+        if (part(o.node) >= 0 || room[o.p] <= 0) continue;
+        part(o.node) = o.p;
         --room[o.p];
     }
     for (int32_t node : cells)
-        if (part[node] < 0) return 0;
+        if (part(node) < 0) return 0;
 
     const int selectedX = map.selectedX, selectedY = map.selectedY;
     for (int32_t node : cells) {
         const int x = calc.CellX(node / rows), y = calc.CellY(node % rows);
-        const int p = part[node];
+        const int p = part(node);
         calc.nodes[node].subArea = static_cast<int16_t>(keys[p]);
         if (map.IsObject(x, y)) continue;
         map.SelectObject(calc.CellX(origin[p] / rows), calc.CellY(origin[p] % rows));
