@@ -21,6 +21,7 @@
 #include "generate/PlaceCities.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "model/Messages.h"
 
 namespace bench {
@@ -58,8 +59,7 @@ struct MapInfo {
 inline void CopyMapState(const CGameMap& from, CGameMap& to) { to = from; }
 
 inline std::unique_ptr<CGameMap> NewEmptyMap(const MapSize& s) {
-    auto map = std::make_unique<CGameMap>(s.columns, s.rows, -(s.columns / 2), -(s.rows / 2), s.cities,
-                                          s.villages, 3, 21, 10);
+    auto map = NewMap({.columns = s.columns, .rows = s.rows, .maxCities = s.cities, .maxVillages = s.villages});
     map->name = "Untitled";
     map->hasName = true;
     return map;

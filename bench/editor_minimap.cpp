@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "render/RenderDocument.h"
 #include "render/TileSet.h"
 #include "ui/MiniMapFit.h"
@@ -16,8 +17,8 @@
 namespace {
 
 // Forest and sea stripes, mountains and 200 cities with a few owned cells.
-std::unique_ptr<CGameMap> MakeMap(int n) {
-    auto m = std::make_unique<CGameMap>(n, n, -(n / 2), -(n / 2), 1000, 3000, 3, 21, 10);
+std::unique_ptr<CGameMap> PatternMap(int n) {
+    auto m = NewMap({.columns = n, .rows = n, .maxCities = 1000, .maxVillages = 3000});
     for (int x = m->left + 1; x < m->right; ++x)
         for (int y = m->bottom + 1; y < m->top; ++y) {
             const int k = (x * 7 + y * 13) & 31;
@@ -39,7 +40,7 @@ std::unique_ptr<CGameMap> MakeMap(int n) {
 // Pane sizes: the default left column (200 x 160) and a pane of 1100 x 1100
 // (one pixel per cell).
 void BM_FittedMiniMapRebuild(benchmark::State& state) {
-    auto map = MakeMap(1000);
+    auto map = PatternMap(1000);
     CTileSet tiles;
     RenderDocument doc{map.get(), &tiles, int(state.range(1)), 0};
     const int pane = int(state.range(0));

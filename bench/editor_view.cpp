@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 
 namespace {
 
-std::unique_ptr<CGameMap> MakeMap(int columns, int rows) {
-    auto m = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), 1000, 3000, 3,
-                                        21, 10);
+std::unique_ptr<CGameMap> PatternMap(int columns, int rows) {
+    auto m = NewMap({.columns = columns, .rows = rows, .maxCities = 1000, .maxVillages = 3000});
     for (int x = m->left + 1; x < m->right; ++x)
         for (int y = m->bottom + 1; y < m->top; ++y) {
             const int k = (x * 7 + y * 13) & 31;
@@ -36,7 +36,7 @@ void BM_RepaintView(benchmark::State& state) {
     const int n = int(state.range(0));
     const int size = int(state.range(1));
     CQVN2EditDoc doc;
-    doc.ReplaceMap(n == 0 ? MakeMap(60, 40) : MakeMap(n, n));
+    doc.ReplaceMap(n == 0 ? PatternMap(60, 40) : PatternMap(n, n));
     CQVN2EditView view(&doc, nullptr);
     view.resize(1200, 800);
     doc.InitialUpdateAllViews();

@@ -19,6 +19,7 @@
 #include "compute/AreaCalculator.h"
 #include "files/MapFile.h"
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "model/Messages.h"
 
 namespace {
@@ -31,7 +32,7 @@ public:
 
 std::unique_ptr<CGameMap> MakeSeaMap() {
     const int size = 4096, cities = 1000;
-    auto map = std::make_unique<CGameMap>(size, size, -(size / 2), -(size / 2), cities, 3 * cities, 3, 21, 10);
+    auto map = NewMap({.columns = size, .rows = size, .maxCities = cities, .maxVillages = 3 * cities});
     map->name = "Sea";
     map->hasName = true;
     for (int x = map->left + 1; x < map->right; ++x)

@@ -22,6 +22,7 @@
 #include "generate/CompleteMap.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
         int ok = 0, runs = 0;
         double worst = 0;
         for (int seed = first; seed < first + (seeds ? seeds : size.seeds); ++seed) {
-            auto map = std::make_unique<CGameMap>(size.columns, size.rows, -(size.columns / 2), -(size.rows / 2),
-                                                  size.cities, 3 * size.cities, 3, 21, 10);
+            auto map = NewMap(
+                {.columns = size.columns, .rows = size.rows, .maxCities = size.cities, .maxVillages = 3 * size.cities});
             map->name = "Untitled";
             map->hasName = true;
             SeedRandom(static_cast<double>(seed));

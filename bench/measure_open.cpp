@@ -29,6 +29,7 @@
 #include "generate/Random.h"
 #include "model/GameMap.h"
 #include "model/MapLimits.h"
+#include "model/MapParams.h"
 #include "model/Messages.h"
 
 namespace {
@@ -144,8 +145,8 @@ void AddMountains(CGameMap& map) {
         }
 }
 
-std::string MakeMap(int size, int seed, bool mountains, const std::string& path) {
-    CGameMap map(size, size, -(size / 2), -(size / 2), kMaxMapCities, kMaxMapVillages, 3, 21, 10);
+std::string WriteMapFile(int size, int seed, bool mountains, const std::string& path) {
+    CGameMap map = MakeMap({.columns = size, .rows = size, .maxCities = kMaxMapCities, .maxVillages = kMaxMapVillages});
     map.name = "Untitled";
     map.hasName = true;
     SeedRandom(static_cast<double>(seed));
@@ -207,8 +208,8 @@ int main(int argc, char** argv) {
             dir = scratch;
         }
         const std::string tag = std::to_string(size) + "x" + std::to_string(size);
-        files.push_back(MakeMap(size, seed, false, dir + "/generated-" + tag + ".qv2"));
-        files.push_back(MakeMap(size, seed, true, dir + "/mountains-" + tag + ".qv2"));
+        files.push_back(WriteMapFile(size, seed, false, dir + "/generated-" + tag + ".qv2"));
+        files.push_back(WriteMapFile(size, seed, true, dir + "/mountains-" + tag + ".qv2"));
     }
 
     const std::string self = "/proc/self/exe";

@@ -10,6 +10,7 @@
 #include "generate/PlaceCities.h"
 #include "generate/Random.h"
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ struct Size {
 };
 const Size kSizes[] = {{"60x40", 60, 40, 24}, {"250x250", 250, 250, 400}, {"1000x1000", 1000, 1000, 1000}};
 
-std::unique_ptr<CGameMap> NewMap(const Size& s) {
-    auto map = std::make_unique<CGameMap>(s.columns, s.rows, -(s.columns / 2), -(s.rows / 2), s.cities,
-                                          3 * s.cities, 3, 21, 10);
+std::unique_ptr<CGameMap> UntitledMap(const Size& s) {
+    auto map = NewMap({.columns = s.columns, .rows = s.rows, .maxCities = s.cities, .maxVillages = 3 * s.cities});
     map->name = "Untitled";
     map->hasName = true;
     return map;
@@ -34,7 +34,7 @@ void BM_LandGenerator(benchmark::State& state) {
     int ok = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto map = NewMap(s);
+        auto map = UntitledMap(s);
         SeedRandom(1);
         state.ResumeTiming();
         ok = CLandGenerator(*map, nullptr, oneMass).Generate();
@@ -52,13 +52,13 @@ BENCHMARK(BM_LandGenerator)
 
 void BM_PlaceCities(benchmark::State& state) {
     const Size& s = kSizes[state.range(0)];
-    auto land = NewMap(s);
+    auto land = UntitledMap(s);
     SeedRandom(1);
     CLandGenerator(*land, nullptr, true).Generate();
     int ok = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto map = NewMap(s);
+        auto map = UntitledMap(s);
         map->cells = land->cells;
         state.ResumeTiming();
         ok = PlaceCities(*map, nullptr);

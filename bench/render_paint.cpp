@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "render/MapPainter.h"
 #include "render/MiniMap.h"
 #include "render/RenderDocument.h"
@@ -18,8 +19,8 @@ namespace {
 
 // A map with a bit of everything: forest and sea stripes, mountains, cities
 // with a few owned cells, so that every pen, tile and mark is drawn.
-std::unique_ptr<CGameMap> MakeMap(int columns, int rows) {
-    auto m = std::make_unique<CGameMap>(columns, rows, -(columns / 2), -(rows / 2), 1000, 3000, 3, 21, 10);
+std::unique_ptr<CGameMap> PatternMap(int columns, int rows) {
+    auto m = NewMap({.columns = columns, .rows = rows, .maxCities = 1000, .maxVillages = 3000});
     for (int x = m->left + 1; x < m->right; ++x)
         for (int y = m->bottom + 1; y < m->top; ++y) {
             const int k = (x * 7 + y * 13) & 31;
@@ -44,7 +45,7 @@ struct Fixture {
     std::unique_ptr<CGameMap> map;
     CTileSet tiles;
     RenderDocument doc;
-    explicit Fixture(int n) : map(MakeMap(n == 0 ? 60 : n, n == 0 ? 40 : n)), doc{map.get(), &tiles, 0, 0} {}
+    explicit Fixture(int n) : map(PatternMap(n == 0 ? 60 : n, n == 0 ? 40 : n)), doc{map.get(), &tiles, 0, 0} {}
 };
 
 // A 1980 x 1320 window (60 x 40 cells) at the middle of the map; argument 0

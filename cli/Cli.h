@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-// Exit statuses.
-constexpr int kCliOk = 0;
-constexpr int kCliFailed = 1;  // the command's own failure
-constexpr int kCliUsage = 2;   // unknown command or option, missing argument
+#include "cli/ExitStatus.h"
 
 // Runs one command line (without the program name). Reports go to `out`,
 // message boxes and usage errors to `err`. Returns the exit status.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "cli/Cli.h"
+#include "cli/ExitStatus.h"
 #include "cli/MapEdits.h"
 #include "compute/AreaCalculator.h"
 #include "compute/CellStatistics.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/Cli.h"
 #include "cli/CliCommands.h"
+#include "cli/ExitStatus.h"
 #include "cli/MapEdits.h"
 #include "compute/CommandRules.h"
 #include "model/EditorRules.h"

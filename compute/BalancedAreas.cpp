@@ -40,6 +40,10 @@ constexpr int kRepairRounds = 12;
 constexpr int kPushesPerCity = 4;
 constexpr int kRepairAttempts = 6;
 constexpr int kIdleSearches = 24;
+// What a transfer that cuts cells off its area costs a chain per cut-off
+// cell: more than any path on a map of 4096 x 4096, so that a chain cuts
+// only where no chain without a cut exists, and then the fewest cells.
+constexpr int64_t kCutCost = 10000000;
 constexpr int kPolishPasses = 40;
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
 
@@ -106,6 +110,8 @@ private:
     // ---- the repair -----------------------------------------------------------
     void FloodAll();
     bool Removable(int land);
+    int CutSize(int land);
+    int ReachedWithout(int land);
     bool LocallyRemovable(int land) const;
     bool PushThrough(int city);
     void GrowFromPotentials();
@@ -113,7 +119,8 @@ private:
     int DistanceFor(int city, int land) const;
     void Move(int land, int to);
     int AttachDetached();
-    int Balance();
+    int Balance(bool mayCut = false);
+    bool BalanceCutting();
     int CountDetached() const;
     int64_t Shortfall() const;
     void RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall);
@@ -135,6 +142,7 @@ private:
     bool islands = false;  // the main land cannot hold every quota
     int parts = 1;         // sources per city: 2 when islands
     int mainShare = 0;     // cells each city must take on the main land
+    int crowdedBelow = 0;  // a city with fewer whole cells has no room for its villages
     std::vector<int32_t> landOf;    // per node: its passable cell, -1 none
     std::vector<int32_t> landNode;  // per passable cell: its node
     std::vector<uint8_t> onMain;    // per passable cell: in the main component
@@ -483,6 +491,23 @@ bool Balancer::Removable(int land) {
     if (LocallyRemovable(land)) return true;
     if (removableVersion[land] == areaVersion[x]) return removableCache[land] != 0;
     // The cells around do not decide it: search the area without the cell.
+    const bool ok = ReachedWithout(land) == connCount[x] - 1;
+    removableVersion[land] = areaVersion[x];
+    removableCache[land] = ok ? 1 : 0;
+    return ok;
+}
+
+// How many connected cells of its area the cell's leaving would cut off
+// from their city: 0 when it can leave.
+int Balancer::CutSize(int land) {
+    if (Removable(land)) return 0;
+    return std::max(1, connCount[owner[land]] - 1 - ReachedWithout(land));
+}
+
+// The connected cells of the cell's area that its city still reaches
+// without the cell, the city's own included.
+int Balancer::ReachedWithout(int land) {
+    const int x = owner[land];
     ++searchStamp;
     int reached = 1;
     std::vector<int32_t>& queue = searchQueue;
@@ -500,10 +525,7 @@ bool Balancer::Removable(int land) {
             }
         });
     }
-    const bool ok = reached == connCount[x] - 1;
-    removableVersion[land] = areaVersion[x];
-    removableCache[land] = ok ? 1 : 0;
-    return ok;
+    return reached;
 }
 
 bool Balancer::LocallyRemovable(int land) const {
@@ -679,8 +701,10 @@ bool Balancer::PushThrough(int c) {
 // (or to freedom), each transfer a connected border cell that can leave its
 // area going to a touching connected area. Chains are the cheapest by
 // reduced cost (the distance added, less the potentials' difference).
-// 1 when every city holds its quota.
-int Balancer::Balance() {
+// With mayCut a cell may also leave where that cuts part of its area off,
+// at kCutCost a cut-off cell: the connectivity is then found afresh before
+// every search. 1 when every city holds its quota.
+int Balancer::Balance(bool mayCut) {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     const int graph = cities + 1;  // node 0: the free cells
     struct Edge {
@@ -702,6 +726,7 @@ int Balancer::Balance() {
         }
         if (!deficits && !surpluses) return 1;
         if (++guard > chains) return 0;
+        if (mayCut) FloodAll();
         // Chains that keep breaking off move cells about without settling
         // any city: give up once many searches in a row gained nothing.
         int64_t open = 0;
@@ -728,32 +753,50 @@ int Balancer::Balance() {
         };
         std::vector<int64_t> freeing(graph, kInfinite);
         std::vector<int32_t> freeingLand(graph, -1);
+        std::vector<int32_t> freeList;
         for (int32_t land = 0; land < lands; ++land) {
             if (!onMain[land]) continue;
             const int x = owner[land];
             if (x == 0) {
+                if (mayCut) freeList.push_back(land);
                 ForEachLink(land, [&](int n, int) {
                     const int y = owner[n];
-                    if (y > 0 && conn[n] && !frozen[y]) offer(0, y, DistanceFor(y, land) + cityPotential[y], land);
+                    if (y <= 0 || frozen[y] || (!conn[n] && !mayCut)) return;
+                    offer(0, y, DistanceFor(y, land) + cityPotential[y] + (conn[n] ? 0 : kCutCost), land);
                 });
                 continue;
             }
-            if (!conn[land] || cityOf[land] || frozen[x]) continue;
+            if ((!conn[land] && !mayCut) || cityOf[land] || frozen[x]) continue;
             bool removable = false, tested = false;
+            int64_t cut = 0;
             auto canLeave = [&]() {
                 if (!tested) {
-                    removable = Removable(land);
                     tested = true;
+                    if (mayCut) {
+                        cut = conn[land] ? CutSize(land) : 0;
+                        // Leaving the city too little whole land for its
+                        // central part and villages costs as much as a
+                        // thousand cut-off cells.
+                        if (cut > 0 && connCount[x] - 1 - cut < crowdedBelow) cut += 1000;
+                        removable = true;
+                    } else {
+                        removable = Removable(land);
+                    }
                 }
                 return removable;
             };
             ForEachLink(land, [&](int n, int) {
                 const int y = owner[n];
-                if (y <= 0 || y == x || !conn[n] || frozen[y] || !canLeave()) return;
-                offer(x, y, DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x], land);
+                if (y <= 0 || y == x || (!conn[n] && !mayCut) || frozen[y] || !canLeave()) return;
+                // Into a cut-off piece of y, the cell stays cut off.
+                offer(x, y,
+                      DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x] +
+                          (cut + (conn[n] ? 0 : 1)) * kCutCost,
+                      land);
             });
             if (surpluses && !deficits) {
-                const int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
+                int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
+                if (mayCut && canLeave()) cost += cut * kCutCost;
                 if (cost < freeing[x] && canLeave()) {
                     freeing[x] = cost;
                     freeingLand[x] = land;
@@ -762,6 +805,23 @@ int Balancer::Balance() {
         }
         for (int c = 1; c <= cities; ++c)
             if (freeingLand[c] >= 0) offer(c, 0, freeing[c], freeingLand[c]);
+        if (deficits && !freeList.empty()) {
+            // A free cell may also go to a city short of cells that it does
+            // not touch, cut off: one cut-off cell, so that no chain cuts
+            // more for it. The nearest free cell to each such city.
+            for (int c = 1; c <= cities; ++c) {
+                if (frozen[c] || count[c] >= quota) continue;
+                int bestLand = -1, bestDist = std::numeric_limits<int>::max();
+                for (int32_t land : freeList) {
+                    const int d = StraightLine(c, land);
+                    if (d < bestDist) {
+                        bestDist = d;
+                        bestLand = land;
+                    }
+                }
+                if (bestLand >= 0) offer(0, c, kCutCost + bestDist + cityPotential[c], bestLand);
+            }
+        }
 
         // Cheapest chain from any supplier to any taker.
         std::vector<int64_t> dist(graph, kInfinite);
@@ -799,6 +859,7 @@ int Balancer::Balance() {
             }
         }
         const int target = takers.empty() ? -1 : takers[0];
+        if (target < 0 && mayCut) return 0;
         if (target < 0) {
             // No chain reaches these cities: every cell around them would
             // split its own area. Such a city first pushes through a
@@ -823,7 +884,14 @@ int Balancer::Balance() {
         std::vector<uint8_t> used(graph, 0);
         std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
         int moved = 0;
+        bool cutting = false;
         for (int32_t t : takers) {
+            // One chain that cuts a search: the cuts change what the next
+            // chains would cut.
+            if (mayCut && dist[t] >= kCutCost) {
+                if (cutting) continue;
+                cutting = true;
+            }
             chain.clear();
             bool free = true;
             // Suppliers start at 0 and are never relaxed: the walk back ends at one.
@@ -839,10 +907,10 @@ int Balancer::Balance() {
                 const int land = step.first, to = step.second;
                 const int from = owner[land];
                 // Re-check against what the earlier transfers did.
-                if (from > 0 && !Removable(land)) break;
-                if (to > 0) {
+                if (from > 0 && !mayCut && !Removable(land)) break;
+                if (to > 0 && !(mayCut && from == 0)) {
                     bool touches = false;
-                    ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && conn[n]; });
+                    ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && (conn[n] || mayCut); });
                     if (!touches) break;
                 }
                 Move(land, to);
@@ -851,6 +919,16 @@ int Balancer::Balance() {
         }
         if (!moved) return 0;
     }
+}
+
+// Chains that may cut cells off, from areas that hang together but do not
+// hold their quotas: 1 when every city then holds its quota; right after
+// FloodAll.
+bool Balancer::BalanceCutting() {
+    FloodAll();
+    if (Balance(true) != 1) return false;
+    FloodAll();
+    return true;
 }
 
 // Areas grown from the cities along the validity check's steps only, each
@@ -944,7 +1022,7 @@ bool Balancer::FillFromFree() {
 // Villages would fail on them), then the cells cut off. 0 when every area
 // hangs together. Right after FloodAll.
 int64_t Balancer::Shortfall() const {
-    const int need = std::min(mainShare + 1, calc.map->areaPerCity + calc.map->villPerCity);
+    const int need = crowdedBelow;
     int64_t crowded = 0;
     for (int c = 1; c <= cities; ++c) crowded += connCount[c] < need;
     return crowded * (int64_t{1} << 32) + CountDetached();
@@ -1013,12 +1091,28 @@ void Balancer::Repair() {
         }
         FloodAll();
         RepairRounds(best, bestShortfall);
+        const std::vector<int32_t> grown = owner, grownDist = ownDist, grownCount = count;
         if (FillFromFree()) {
             FloodAll();
             const int64_t shortfall = Shortfall();
             if (shortfall < bestShortfall) {
                 best = owner;
                 bestShortfall = shortfall;
+            }
+        }
+        if (bestShortfall > 0) {
+            // Chains that may cut cells off, the fewest first, from the
+            // grown areas: where a neck lets no whole area through, this
+            // leaves fewer cells cut off than handing out what is free.
+            owner = grown;
+            ownDist = grownDist;
+            count = grownCount;
+            if (BalanceCutting()) {
+                const int64_t shortfall = Shortfall();
+                if (shortfall < bestShortfall) {
+                    best = owner;
+                    bestShortfall = shortfall;
+                }
             }
         }
     }
@@ -1134,6 +1228,7 @@ int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::ve
     // the rest may come from anywhere.
     mainShare = islands ? std::min<int>(static_cast<int>(mainCells / cities), map.areaPerCity + map.villPerCity)
                         : quota - 1;
+    crowdedBelow = std::min(mainShare + 1, map.areaPerCity + map.villPerCity);
     if (!Assign(error)) return 0;
     Repair();
     landNodeOut.swap(landNode);

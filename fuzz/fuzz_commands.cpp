@@ -29,6 +29,7 @@
 #include "generate/Random.h"
 #include "compute/CommandRules.h"
 #include "model/GameMap.h"
+#include "model/MapParams.h"
 #include "model/Messages.h"
 
 namespace {
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map = NewMapFromDialog(values);
     }
     if (!map) {
-        map = std::make_unique<CGameMap>(14, 12, -7, -6, 2, 6, 3, 21, 10);
+        map = NewMap({.columns = 14, .rows = 12, .maxCities = 2, .maxVillages = 6});
         map->name = "Fuzz";
         map->hasName = true;
     }

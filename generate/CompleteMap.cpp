@@ -12,9 +12,9 @@
 
 namespace {
 
-// Tries of Place Cities with its moves: with up to kRetryCities cities,
-// where a try costs a second or two, while cells stay cut off; with more
-// (a try costs 10 to 50 s) one fewer, and only while a city is walled in.
+// Tries of Place Cities with its moves while cells stay cut off or a city is
+// walled in: three with up to kRetryCities cities, where a try costs a
+// second or two; with more (a try costs 2 to 15 s at 1000 x 1000) two.
 constexpr int kPlacingTries = 3;
 constexpr int kRetryCities = 400;
 
@@ -45,8 +45,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     // city walled in by its neighbours, so that its villages find no room,
     // the cities are placed again from another first city, and at last
     // without the moves. Where cells stay cut off from their city, the same
-    // tries are made while they are cheap (up to kRetryCities cities), and
-    // the try with the fewest cut-off cells stays.
+    // tries are made, and the try with the fewest cut-off cells stays.
     const CGameMap land = map;
     std::optional<CGameMap> best;
     int bestDetached = 0;
@@ -79,7 +78,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
             best = map;
             bestDetached = detached;
         }
-        if (bestDetached == 0 || !cheap) break;
+        if (bestDetached == 0) break;
     }
     if (best) map = std::move(*best);
     begin(kCompleteVillageAreas);

@@ -18,8 +18,8 @@
 #include "model/EditorRules.h"
 #include "model/GameMap.h"
 #include "ui/CellInfo.h"
+#include "ui/FrameHost.h"
 #include "ui/LeftView.h"
-#include "ui/MapEditorApp.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 #include "ui/SmallView.h"
@@ -106,8 +106,8 @@ QIcon ToolIcon(int id, QStyle* style) {
 }
 }  // namespace
 
-CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
-    : app(application), document(doc) {
+CMainFrame::CMainFrame(IFrameHost* frameHost, CQVN2EditDoc* doc)
+    : host(frameHost), document(doc) {
     setAcceptDrops(true);
     CreateMenus();
     CreateToolBar();
@@ -122,8 +122,6 @@ CMainFrame::CMainFrame(CMapEditorApp* application, CQVN2EditDoc* doc)
     });
     connect(document, &CQVN2EditDoc::viewsUpdated, this, [this] { UpdateCommandUI(false); });
     connect(document, &CQVN2EditDoc::historyChanged, this, [this] { UpdateCommandUI(false); });
-    if (app)
-        connect(app, &CMapEditorApp::recentFilesChanged, this, &CMainFrame::RebuildRecentFiles);
     RebuildRecentFiles();
     UpdateCaption();
     UpdateCommandUI(false);
@@ -211,8 +209,8 @@ void CMainFrame::CreatePanes() {
             [this](int x, int y) { ShowCellInfo(x, y); });
     connect(editView, &CQVN2EditView::pointerLeft, this, [this] { ShowCellInfo(0, 0, false); });
     // Print Setup and printing share one printer.
-    if (app)
-        editView->SetPrinterSource([this] { return &app->Printer(); });
+    if (host)
+        editView->SetPrinterSource([this] { return &host->Printer(); });
     innerSplitter->addWidget(smallView);
     innerSplitter->addWidget(leftView);
     outerSplitter->addWidget(innerSplitter);
@@ -262,17 +260,17 @@ void CMainFrame::RebuildRecentFiles() {
     }
     recentActions.clear();
     QAction* placeHolder = actions.value(ID_FILE_MRU_FILE1);
-    const int count = app ? app->RecentFiles().Count() : 0;
+    const int count = host ? host->RecentFiles().Count() : 0;
     placeHolder->setVisible(count == 0);
     for (int i = 0; i < count; ++i) {
-        const QString path = app->RecentFiles().Entry(i);
+        const QString path = host->RecentFiles().Entry(i);
         QAction* action = new QAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
         action->setStatusTip(path);
         action->setData(ID_FILE_MRU_FILE1 + 1 + i);
         connect(action, &QAction::triggered, this, [this, i] {
-            if (app && !document->IsBusy())
-                app->OnOpenRecentFile(i);
+            if (host && !document->IsBusy())
+                host->OnOpenRecentFile(i);
         });
         fileMenu->insertAction(recentSeparator, action);
         recentActions.append(action);
@@ -410,8 +408,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (app)
-        app->OnCleanClose();
+    if (host)
+        host->OnCleanClose();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -425,9 +423,9 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             path = url.toLocalFile();
-    if (path.isEmpty() || !app)
+    if (path.isEmpty() || !host)
         return;
     event->acceptProposedAction();
     activateWindow();
-    app->OpenDocumentFile(path);
+    host->OpenDroppedFile(path);
 }

@@ -16,8 +16,8 @@
 #include "compute/CommandRules.h"
 
 class CGameMap;
+class IFrameHost;
 class CLeftView;
-class CMapEditorApp;
 class CComputeJob;
 class CProgressDlg;
 class CQVN2EditDoc;
@@ -88,7 +88,9 @@ const char* PhaseLowerCaption(int phase);
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(CMapEditorApp* app, CQVN2EditDoc* document);
+    // host: the File commands, recent files and printer that are the
+    // program's (not owned; null: those commands do nothing).
+    CMainFrame(IFrameHost* host, CQVN2EditDoc* document);
     ~CMainFrame() override;
 
     // Refreshes the land, unclaimed and selection panes; 1 when a map was
@@ -107,6 +109,9 @@ public:
     // Why a click did nothing, in the message pane for a while.
     void ShowRefusal(const QString& text);
     bool PaneEnabled(int index) const;
+    // Lists the host's recent files in the File menu again; the host calls
+    // it when its list changed.
+    void RebuildRecentFiles();
 
     CQVN2EditDoc* Document() const { return document; }
     CQVN2EditView* MapView() const { return editView; }
@@ -194,7 +199,6 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreatePanes();
-    void RebuildRecentFiles();
     void UpdateCaption();
     // Runs a command only when its rule still allows it (a keyboard shortcut
     // or a stale menu must not slip past the rule).
@@ -207,7 +211,7 @@ private:
     void UpdateUndoCommands(bool free);
     void AfterHistoryMove(int outcome);
 
-    CMapEditorApp* app;
+    IFrameHost* host;
     CQVN2EditDoc* document;
     QSplitter* outerSplitter = nullptr;
     QSplitter* innerSplitter = nullptr;

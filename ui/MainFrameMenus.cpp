@@ -4,18 +4,18 @@
 
 #include "model/GameMap.h"
 #include "render/TileSet.h"
+#include "ui/FrameHost.h"
 #include "ui/MainFrame.h"
-#include "ui/MapEditorApp.h"
 #include "ui/QVN2EditDoc.h"
 #include "ui/QVN2EditView.h"
 
 std::vector<CMainFrame::CommandMenu> CMainFrame::CommandTable() {
-    // Handlers: the application object's and the frame's own commands; a
-    // guarded one runs only when its rule still allows it.
-    auto appCommand = [this](int id, std::function<void(CMapEditorApp&)> run) {
+    // Handlers: the host's and the frame's own commands; a guarded one runs
+    // only when its rule still allows it.
+    auto hostCommand = [this](int id, std::function<void(IFrameHost&)> run) {
         return [this, id, run] {
-            if (app && Allowed(id))
-                run(*app);
+            if (host && Allowed(id))
+                run(*host);
         };
     };
     auto own = [this](void (CMainFrame::*handler)()) { return [this, handler] { (this->*handler)(); }; };
@@ -35,13 +35,13 @@ std::vector<CMainFrame::CommandMenu> CMainFrame::CommandTable() {
         {"&File",
          {
              {ID_FILE_NEW, "&New\tCtrl+N", "Create a new document\nNew", Gate::Idle,
-              {Qt::CTRL | Qt::Key_N}, appCommand(ID_FILE_NEW, &CMapEditorApp::OnFileNew)},
+              {Qt::CTRL | Qt::Key_N}, hostCommand(ID_FILE_NEW, &IFrameHost::OnFileNew)},
              {ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing document\nOpen", Gate::Idle,
-              {Qt::CTRL | Qt::Key_O}, appCommand(ID_FILE_OPEN, &CMapEditorApp::OnFileOpen)},
+              {Qt::CTRL | Qt::Key_O}, hostCommand(ID_FILE_OPEN, &IFrameHost::OnFileOpen)},
              {ID_FILE_IMPORT, "&Import", "Import an old format map\nImport", Gate::Idle, {},
-              appCommand(ID_FILE_IMPORT, &CMapEditorApp::OnFileImport)},
+              hostCommand(ID_FILE_IMPORT, &IFrameHost::OnFileImport)},
              {ID_FILE_EXPORT, "&Export", "Export map as picture", Gate::Idle, {},
-              appCommand(ID_FILE_EXPORT, &CMapEditorApp::OnFileExport), MapCommand::Export},
+              hostCommand(ID_FILE_EXPORT, &IFrameHost::OnFileExport), MapCommand::Export},
              {ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document\nSave", Gate::Idle,
               {Qt::CTRL | Qt::Key_S}, guarded(ID_FILE_SAVE, [this] { document->DoFileSave(); })},
              {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name\nSave As",
@@ -55,7 +55,7 @@ std::vector<CMainFrame::CommandMenu> CMainFrame::CommandTable() {
               guarded(ID_FILE_PRINT_PREVIEW, [this] { editView->OnFilePrintPreview(); })},
              {ID_FILE_PRINT_SETUP, "P&rint Setup...",
               "Change the printer and printing options\nPrint Setup", Gate::Idle, {},
-              appCommand(ID_FILE_PRINT_SETUP, &CMapEditorApp::OnFilePrintSetup)},
+              hostCommand(ID_FILE_PRINT_SETUP, &IFrameHost::OnFilePrintSetup)},
              separator,
              // The recent-file entries go between this place holder and the
              // separator after it.
@@ -168,7 +168,7 @@ std::vector<CMainFrame::CommandMenu> CMainFrame::CommandTable() {
          {
              {ID_APP_ABOUT, "&About QVN2Map...",
               "Display program information, version number and copyright\nAbout", Gate::Idle,
-              {}, appCommand(ID_APP_ABOUT, &CMapEditorApp::OnAppAbout)},
+              {}, hostCommand(ID_APP_ABOUT, &IFrameHost::OnAppAbout)},
          }},
         // Keys of the window outside the menus.
         {nullptr,

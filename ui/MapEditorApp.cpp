@@ -55,6 +55,7 @@ bool CMapEditorApp::InitInstance(const QStringList& arguments, bool show) {
     document = std::make_unique<CQVN2EditDoc>();
     connect(document.get(), &CQVN2EditDoc::fileNamed, this, &CMapEditorApp::AddToRecentFileList);
     mainFrame = std::make_unique<CMainFrame>(this, document.get());
+    connect(this, &CMapEditorApp::recentFilesChanged, mainFrame.get(), &CMainFrame::RebuildRecentFiles);
     RestoreViewSettings(*settings, *mainFrame, *document);
     const bool placed = RestoreWindowSettings(*settings, *mainFrame);
     autosave = std::make_unique<CAutosave>(document.get(), recoveryDir);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "ui/FrameHost.h"
 #include "ui/QVN2EditDoc.h"
 
 class CAutosave;
@@ -17,7 +18,7 @@ class CRecentFileList;
 class QPrinter;
 class QSettings;
 
-class CMapEditorApp : public QObject {
+class CMapEditorApp : public QObject, public IFrameHost {
     Q_OBJECT
 public:
     // settings: where the recent files and the remembered options live (not
@@ -35,29 +36,30 @@ public:
     // line, dropped files and recent-file entries), or as Import does the
     // old format. 1 when opened.
     int OpenDocumentFile(const QString& path, OpenAs as = OpenAs::MapFile);
+    int OpenDroppedFile(const QString& path) override { return OpenDocumentFile(path); }
     // The framework's New: asks to save a modified map, then OnNewDocument.
-    int OnFileNew();
+    int OnFileNew() override;
 
-    void OnFileOpen();
-    void OnFileImport();
-    void OnFileExport();
-    void OnFilePrintSetup();
-    void OnAppAbout();
-    void OnOpenRecentFile(int index);
+    void OnFileOpen() override;
+    void OnFileImport() override;
+    void OnFileExport() override;
+    void OnFilePrintSetup() override;
+    void OnAppAbout() override;
+    void OnOpenRecentFile(int index) override;
 
     void AddToRecentFileList(const QString& path);
     // The window closed after every question was answered: the options are
     // remembered and the recovery copy goes.
-    void OnCleanClose();
+    void OnCleanClose() override;
     CAutosave* Autosave() const { return autosave.get(); }
     QSettings& Settings() { return *settings; }
     const QString& RecoveryDir() const { return recoveryDir; }
-    CRecentFileList& RecentFiles() { return *recentFiles; }
+    CRecentFileList& RecentFiles() override { return *recentFiles; }
 
     CQVN2EditDoc* Document() const { return document.get(); }
     CMainFrame* MainFrame() const { return mainFrame.get(); }
     // The printer that Print Setup configures and printing uses.
-    QPrinter& Printer();
+    QPrinter& Printer() override;
 
     static constexpr int kVersionMajor = 2;
     static constexpr int kVersionMinor = 97;

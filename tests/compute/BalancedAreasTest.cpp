@@ -14,6 +14,9 @@
 #include "compute/CityAreasCommand.h"
 #include "compute/Validity.h"
 #include "compute/VillageAreasCommand.h"
+#include "generate/LandGenerator.h"
+#include "generate/PlaceCities.h"
+#include "generate/Random.h"
 #include "support/MapParams.h"
 
 namespace {
@@ -246,6 +249,24 @@ TEST(BalancedAreas, SameMapSameAreas) {
     ASSERT_EQ(Balanced(*a), 1);
     ASSERT_EQ(Balanced(*b), 1);
     EXPECT_EQ(Owners(*a), Owners(*b));
+}
+
+// Land in one piece whose cities leave no connected layout behind a neck:
+// where the chains that keep every area whole cannot balance the areas,
+// chains that cut the fewest cells off do (683 cells stayed cut off here
+// when only the free cells were handed out), every quota exact.
+TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
+    CGameMap map = MakeMap({.columns = 250, .rows = 250, .maxCities = 400, .maxVillages = 1200});
+    SeedRandom(8);
+    ASSERT_TRUE(CLandGenerator(map, nullptr, true).Generate());
+    SeedRandom(8);
+    std::string message;
+    ASSERT_EQ(PlaceCities(map, &message), 1) << message;
+    ASSERT_EQ(Balanced(map), 1);
+    EXPECT_EQ(CheckCityAreas(map, nullptr, 1), 1);
+    const int detached = CountDetachedCells(map);
+    EXPECT_GT(detached, 0);  // still a map without a whole layout
+    EXPECT_LT(detached, 150);
 }
 
 TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
@@ -234,6 +235,45 @@ TEST_F(EditorTest, ASavedMapReopensWithItsObjectsAndName) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetEditMode(), 4);
     EXPECT_EQ(frame->ToolTree()->currentItem()->text(0), "Select owner object");
+}
+
+TEST_F(EditorTest, TheFileMenuListsTheRecentMapsAndOpensThem) {
+    auto listed = [this] {
+        QStringList texts;
+        for (QAction* action : frame->Menu(QStringLiteral("&File"))->actions()) {
+            const int id = action->data().toInt();
+            if (id > ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE1 + CRecentFileList::kSize)
+                texts << action->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(listed(), QStringList{});
+    EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE1)->isVisible());
+
+    const QString first = Path("first.qv2"), second = Path("second.qv2");
+    Map()->name = "First";
+    ASSERT_EQ(SaveToFile(*Map(), first.toStdString(), 1), 1);
+    Map()->name = "Second";
+    ASSERT_EQ(SaveToFile(*Map(), second.toStdString(), 1), 1);
+    ASSERT_EQ(app->OpenDocumentFile(first), 1);
+    ASSERT_EQ(app->OpenDocumentFile(second), 1);
+    EXPECT_EQ(listed(), (QStringList{"&1 second.qv2", "&2 first.qv2"}));
+    EXPECT_FALSE(frame->Action(ID_FILE_MRU_FILE1)->isVisible());
+
+    auto choose = [this](const QString& text) {
+        for (QAction* action : frame->Menu(QStringLiteral("&File"))->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    choose("&2 first.qv2");
+    EXPECT_EQ(Map()->name, "First");
+    EXPECT_EQ(listed(), (QStringList{"&1 first.qv2", "&2 second.qv2"}));
+
+    // A file that has gone leaves the menu.
+    ASSERT_TRUE(QFile::remove(second));
+    choose("&2 second.qv2");
+    EXPECT_EQ(Map()->name, "First");
+    EXPECT_EQ(listed(), QStringList{"&1 first.qv2"});
 }
 
 TEST_F(EditorTest, ImportThatNeverOpensLeavesFileOpenPlain) {
