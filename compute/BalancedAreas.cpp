@@ -68,8 +68,7 @@ private:
     // ---- the land -----------------------------------------------------------
     void IndexLand();
     int Node(int land) const { return landNode[land]; }
-    int LandAt(int node) const { return landOf[node]; }
-    bool Impassable(int node) const { return landOf[node] < 0; }
+    int LandAt(int node) const { return landOfSlot[slots[node]]; }
     int Column(int land) const { return landNode[land] / rows; }
     int Row(int land) const { return landNode[land] % rows; }
     int64_t TieBreak(int city, int land, int64_t dist) const {
@@ -84,18 +83,18 @@ private:
     // The validity check's steps from a main-land cell: to a side
     // neighbour, or to a corner neighbour whose two flanking cells are both
     // impassable. f(neighbour land, step cost).
+    // A corner's flanks are the ring entries on either side of it.
     template <typename F>
     void ForEachLink(int land, F f) const {
-        const int node = landNode[land];
+        const int32_t* ring = Ring(land);
         for (int i = 0; i < 8; ++i) {
-            const int dc = kRing[i][0], dr = kRing[i][1];
-            const int n = node + dc * rows + dr;
-            const int l = landOf[n];
+            const int l = ring[i];
             if (l < 0) continue;
-            if (!FloodStepOpen(dc, dr, [&](int fc, int fr) { return Impassable(node + fc * rows + fr); })) continue;
+            if ((i & 1) && (ring[i - 1] >= 0 || ring[(i + 1) & 7] >= 0)) continue;
             f(l, (i & 1) ? kStepDiagonal : kStepStraight);
         }
     }
+    const int32_t* Ring(int land) const { return &ringLand[8 * static_cast<size_t>(land)]; }
 
     // ---- the assignment -----------------------------------------------------
     void FindNearest(int k);
@@ -143,7 +142,9 @@ private:
     int parts = 1;         // sources per city: 2 when islands
     int mainShare = 0;     // cells each city must take on the main land
     int crowdedBelow = 0;  // a city with fewer whole cells has no room for its villages
-    std::vector<int32_t> landOf;    // per node: its passable cell, -1 none
+    const int32_t* slots = nullptr;    // per node: its slot in the calculator
+    std::vector<int32_t> landOfSlot;  // per slot: its passable cell, -1 none
+    std::vector<int32_t> ringLand;    // per passable cell: its eight neighbours' cells in kRing order, -1 none
     std::vector<int32_t> landNode;  // per passable cell: its node
     std::vector<uint8_t> onMain;    // per passable cell: in the main component
     std::vector<int32_t> cityLand;  // per city (1..): its cell
@@ -173,20 +174,25 @@ private:
 };
 
 void Balancer::IndexLand() {
-    const int columns = calc.columns;
-    landOf.assign(static_cast<size_t>(columns) * rows, -1);
-    for (int node = 0; node < columns * rows; ++node) {
-        const AreaNode& n = calc.nodes[node];
+    // Slots follow the cells' order, so the passable cells keep it.
+    slots = calc.nodes.Slots();
+    landOfSlot.assign(static_cast<size_t>(calc.SlotCount()), -1);
+    for (int32_t slot = 1; slot < calc.SlotCount(); ++slot) {
+        const int node = calc.nodes.CellOf(slot);
+        const AreaNode& n = calc.nodes[static_cast<size_t>(node)];
         if (n.city == -1) continue;
-        landOf[node] = static_cast<int32_t>(landNode.size());
+        landOfSlot[slot] = static_cast<int32_t>(landNode.size());
         landNode.push_back(node);
         onMain.push_back(n.component == calc.mainComponent ? 1 : 0);
     }
+    ringLand.resize(8 * landNode.size());
+    for (size_t land = 0; land < landNode.size(); ++land)
+        for (int i = 0; i < 8; ++i) ringLand[8 * land + i] = LandAt(landNode[land] + kRing[i][0] * rows + kRing[i][1]);
     cityLand.assign(cities + 1, -1);
     cityOf.assign(landNode.size(), 0);
     for (int c = 1; c <= cities; ++c) {
         const ObjectState& s = calc.cityStates[c];
-        const int land = landOf[calc.NodeIndex(s.column, s.row)];
+        const int land = LandAt(calc.NodeIndex(s.column, s.row));
         cityLand[c] = land;
         cityOf[land] = c;
     }
@@ -222,9 +228,8 @@ void Balancer::FindNearest(int k) {
             --inFlight;
             if (nearestCount[land] >= k || has(land, city)) continue;
             nearest[static_cast<size_t>(land) * k + nearestCount[land]++] = {city, d};
-            const int node = landNode[land];
             for (int i = 0; i < 8; ++i) {
-                const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+                const int n = Ring(land)[i];
                 if (n < 0 || nearestCount[n] >= k) continue;
                 const int step = (i & 1) ? kStepDiagonal : kStepStraight;
                 buckets[(d + step) % kBuckets].emplace_back(n, city);
@@ -321,9 +326,8 @@ int Balancer::PriceMissingArcs(const TransportSolution& solution) {
         auto [value, land] = heap.top();
         heap.pop();
         if (value != label[land]) continue;
-        const int node = landNode[land];
         for (int i = 0; i < 8; ++i) {
-            const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+            const int n = Ring(land)[i];
             if (n < 0) continue;
             const int64_t next = value + ((i & 1) ? kStepDiagonal : kStepStraight) * kCostScale;
             if (next < label[n]) {
@@ -372,17 +376,16 @@ int Balancer::PriceMissingArcs(const TransportSolution& solution) {
 void Balancer::AddCitiesNearest() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     const int mainNeed = 2 * mainShare + 8;
-    const int32_t nodeCount = static_cast<int32_t>(landOf.size());
-    const auto steps = GridSteps(rows, nodeCount, [this](int32_t n) { return landOf[n] >= 0; });
+    const auto steps = calc.NodeSteps([this](int32_t slot) { return landOfSlot[slot] >= 0; });
     CBucketSearch search;
-    search.Prepare(nodeCount);
+    search.Prepare(calc.SlotCount());
     for (int c = 1; c <= cities; ++c) {
         int settled = 0;
-        search.Start(landNode[cityLand[c]], 0);
+        search.Start(slots[landNode[cityLand[c]]], 0);
         search.Run(
             CBucketSearch::kFar, steps,
-            [&](int32_t node, int32_t d) {
-                const int land = landOf[node];
+            [&](int32_t slot, int32_t d) {
+                const int land = landOfSlot[slot];
                 if (!cityOf[land]) {
                     ++settled;
                     if (Known(land, c) < 0) AddKnown(land, c, d);
@@ -530,10 +533,9 @@ int Balancer::ReachedWithout(int land) {
 
 bool Balancer::LocallyRemovable(int land) const {
     const int x = owner[land];
-    const int node = landNode[land];
     bool in[8];
     for (int i = 0; i < 8; ++i) {
-        const int n = landOf[node + kRing[i][0] * rows + kRing[i][1]];
+        const int n = Ring(land)[i];
         in[i] = n >= 0 && owner[n] == x && conn[n];
     }
     int run[8];
@@ -560,8 +562,7 @@ bool Balancer::LocallyRemovable(int land) const {
     for (int i = 0; i < 8; ++i) {
         if (!in[i]) continue;
         if (i & 1) {
-            const int dc = kRing[i][0], dr = kRing[i][1];
-            if (!Impassable(node + dc * rows) || !Impassable(node + dr)) continue;
+            if (Ring(land)[i - 1] >= 0 || Ring(land)[(i + 1) & 7] >= 0) continue;
         }
         if (linkedRun < 0)
             linkedRun = run[i];
@@ -1236,37 +1237,37 @@ int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::ve
     return 1;
 }
 
-// The distance sum of an ownership: for every city one search from its
-// cell over the main land that stops once its cells are settled.
-int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t>& cellOwner) {
-    const int columns = calc.columns, rows = calc.rows;
+// The distance sum of an ownership by slot: for every city one search from
+// its cell over the main land that stops once its cells are settled.
+int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t>& slotOwner) {
+    const int rows = calc.rows;
     const int cities = static_cast<int>(calc.cityStates.size()) - 1;
-    const size_t nodes = static_cast<size_t>(columns) * rows;
     std::vector<int32_t> remaining(cities + 1, 0);
     int64_t total = 0;
-    for (size_t node = 0; node < nodes; ++node) {
-        const int c = cellOwner[node];
-        if (c <= 0 || c > cities || calc.cityStates[c].absent || calc.nodes[node].city == -1) continue;
-        if (calc.nodes[node].component != calc.mainComponent) {
+    for (int32_t slot = 1; slot < calc.SlotCount(); ++slot) {
+        const int c = slotOwner[static_cast<size_t>(slot)];
+        const int node = calc.nodes.CellOf(slot);
+        if (c <= 0 || c > cities || calc.cityStates[c].absent || calc.nodes[static_cast<size_t>(node)].city == -1)
+            continue;
+        if (calc.nodes[static_cast<size_t>(node)].component != calc.mainComponent) {
             const ObjectState& s = calc.cityStates[c];
-            total += StraightLineDistance(static_cast<int>(node) / rows, static_cast<int>(node) % rows, s.column,
-                                          s.row);
+            total += StraightLineDistance(node / rows, node % rows, s.column, s.row);
         } else {
             ++remaining[c];
         }
     }
-    const auto steps =
-        GridSteps(rows, static_cast<int32_t>(nodes), [&calc](int32_t n) { return calc.nodes[n].city != -1; });
+    const auto steps = calc.NodeSteps(
+        [&calc](int32_t slot) { return calc.nodes[static_cast<size_t>(calc.nodes.CellOf(slot))].city != -1; });
     CBucketSearch search;
-    search.Prepare(static_cast<int32_t>(nodes));
+    search.Prepare(calc.SlotCount());
     for (int c = 1; c <= cities; ++c) {
         if (remaining[c] == 0) continue;
         const ObjectState& s = calc.cityStates[c];
-        search.Start(calc.NodeIndex(s.column, s.row), 0);
+        search.Start(calc.nodes.Slot(static_cast<size_t>(calc.NodeIndex(s.column, s.row))), 0);
         search.Run(
             CBucketSearch::kFar, steps,
-            [&](int32_t node, int32_t d) {
-                if (cellOwner[node] == c) {
+            [&](int32_t slot, int32_t d) {
+                if (slotOwner[static_cast<size_t>(slot)] == c) {
                     total += d;
                     --remaining[c];
                 }
@@ -1311,20 +1312,21 @@ void CBalancedCityAreas::WriteToMap() {
 }
 
 int64_t CBalancedCityAreas::TotalDistance() const {
-    std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
-    for (size_t land = 0; land < landNode.size(); ++land) cellOwner[landNode[land]] = owner[land];
-    return OwnershipDistance(calc, cellOwner);
+    std::vector<int32_t> slotOwner(static_cast<size_t>(calc.SlotCount()), 0);
+    for (size_t land = 0; land < landNode.size(); ++land)
+        slotOwner[static_cast<size_t>(calc.nodes.Slot(static_cast<size_t>(landNode[land])))] = owner[land];
+    return OwnershipDistance(calc, slotOwner);
 }
 
 int64_t TotalAreaDistance(CGameMap& map) {
     CAreaCalculator calc(&map);
     if (!calc.CheckConnected() || calc.mainComponent == 0) return -1;
-    std::vector<int32_t> cellOwner(static_cast<size_t>(calc.columns) * calc.rows, 0);
-    for (int node = 0; node < calc.columns * calc.rows; ++node) {
-        const int city = calc.nodes[node].city;
-        if (city > 0) cellOwner[node] = city;
+    std::vector<int32_t> slotOwner(static_cast<size_t>(calc.SlotCount()), 0);
+    for (int32_t slot = 1; slot < calc.SlotCount(); ++slot) {
+        const int city = calc.nodes[static_cast<size_t>(calc.nodes.CellOf(slot))].city;
+        if (city > 0) slotOwner[static_cast<size_t>(slot)] = city;
     }
-    return OwnershipDistance(calc, cellOwner);
+    return OwnershipDistance(calc, slotOwner);
 }
 
 int CountDetachedCells(const CGameMap& map) {
