@@ -118,7 +118,21 @@ private:
     int DistanceFor(int city, int land) const;
     void Move(int land, int to);
     int AttachDetached();
+    struct Transfer {
+        int64_t cost;
+        int32_t land;
+    };
+    // Per area (0: the free cells), its cheapest transfer to each area.
+    using TransferEdges = std::vector<std::vector<std::pair<int32_t, Transfer>>>;
+    struct ChainSearch {
+        std::vector<int64_t> dist;
+        std::vector<int32_t> pred, predLand;
+        std::vector<int32_t> takers;  // in the order of their chains' costs
+    };
     int Balance(bool mayCut = false);
+    void FindTransfers(bool mayCut, int deficits, int surpluses, TransferEdges& edges);
+    void FindChains(const TransferEdges& edges, int deficits, int freeCells, ChainSearch& found);
+    int CarryChains(const ChainSearch& found, bool mayCut);
     bool BalanceCutting();
     int CountDetached() const;
     int64_t Shortfall() const;
@@ -171,6 +185,8 @@ private:
     std::vector<uint32_t> searchMark;
     uint32_t searchStamp = 0;
     std::vector<int32_t> searchQueue;
+    TransferEdges transferEdges;  // Balance's, kept between its searches
+    ChainSearch chainSearch;
 };
 
 void Balancer::IndexLand() {
@@ -707,11 +723,6 @@ bool Balancer::PushThrough(int c) {
 // every search. 1 when every city holds its quota.
 int Balancer::Balance(bool mayCut) {
     const int32_t lands = static_cast<int32_t>(landNode.size());
-    const int graph = cities + 1;  // node 0: the free cells
-    struct Edge {
-        int64_t cost;
-        int32_t land;
-    };
     int64_t imbalance = 0;
     for (int c = 1; c <= cities; ++c) imbalance += std::abs(count[c] - quota);
     const int64_t chains = 4 * imbalance + 50;
@@ -741,124 +752,10 @@ int Balancer::Balance(bool mayCut) {
         }
         for (int32_t land = 0; land < lands; ++land) freeCells += onMain[land] && owner[land] == 0;
 
-        // Best transfer for every pair of touching areas.
-        std::vector<std::vector<std::pair<int32_t, Edge>>> edges(graph);
-        auto offer = [&](int from, int to, int64_t cost, int land) {
-            cost = std::max<int64_t>(cost, 0);
-            for (auto& [t, e] : edges[from]) {
-                if (t != to) continue;
-                if (cost < e.cost) e = Edge{cost, land};
-                return;
-            }
-            edges[from].push_back({to, Edge{cost, land}});
-        };
-        std::vector<int64_t> freeing(graph, kInfinite);
-        std::vector<int32_t> freeingLand(graph, -1);
-        std::vector<int32_t> freeList;
-        for (int32_t land = 0; land < lands; ++land) {
-            if (!onMain[land]) continue;
-            const int x = owner[land];
-            if (x == 0) {
-                if (mayCut) freeList.push_back(land);
-                ForEachLink(land, [&](int n, int) {
-                    const int y = owner[n];
-                    if (y <= 0 || frozen[y] || (!conn[n] && !mayCut)) return;
-                    offer(0, y, DistanceFor(y, land) + cityPotential[y] + (conn[n] ? 0 : kCutCost), land);
-                });
-                continue;
-            }
-            if ((!conn[land] && !mayCut) || cityOf[land] || frozen[x]) continue;
-            bool removable = false, tested = false;
-            int64_t cut = 0;
-            auto canLeave = [&]() {
-                if (!tested) {
-                    tested = true;
-                    if (mayCut) {
-                        cut = conn[land] ? CutSize(land) : 0;
-                        // Leaving the city too little whole land for its
-                        // central part and villages costs as much as a
-                        // thousand cut-off cells.
-                        if (cut > 0 && connCount[x] - 1 - cut < crowdedBelow) cut += 1000;
-                        removable = true;
-                    } else {
-                        removable = Removable(land);
-                    }
-                }
-                return removable;
-            };
-            ForEachLink(land, [&](int n, int) {
-                const int y = owner[n];
-                if (y <= 0 || y == x || (!conn[n] && !mayCut) || frozen[y] || !canLeave()) return;
-                // Into a cut-off piece of y, the cell stays cut off.
-                offer(x, y,
-                      DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x] +
-                          (cut + (conn[n] ? 0 : 1)) * kCutCost,
-                      land);
-            });
-            if (surpluses && !deficits) {
-                int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
-                if (mayCut && canLeave()) cost += cut * kCutCost;
-                if (cost < freeing[x] && canLeave()) {
-                    freeing[x] = cost;
-                    freeingLand[x] = land;
-                }
-            }
-        }
-        for (int c = 1; c <= cities; ++c)
-            if (freeingLand[c] >= 0) offer(c, 0, freeing[c], freeingLand[c]);
-        if (deficits && !freeList.empty()) {
-            // A free cell may also go to a city short of cells that it does
-            // not touch, cut off: one cut-off cell, so that no chain cuts
-            // more for it. The nearest free cell to each such city.
-            for (int c = 1; c <= cities; ++c) {
-                if (frozen[c] || count[c] >= quota) continue;
-                int bestLand = -1, bestDist = std::numeric_limits<int>::max();
-                for (int32_t land : freeList) {
-                    const int d = StraightLine(c, land);
-                    if (d < bestDist) {
-                        bestDist = d;
-                        bestLand = land;
-                    }
-                }
-                if (bestLand >= 0) offer(0, c, kCutCost + bestDist + cityPotential[c], bestLand);
-            }
-        }
-
-        // Cheapest chain from any supplier to any taker.
-        std::vector<int64_t> dist(graph, kInfinite);
-        std::vector<int32_t> pred(graph, -1), predLand(graph, -1);
-        using Item = std::pair<int64_t, int32_t>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
-        for (int c = 1; c <= cities; ++c)
-            if (count[c] > quota && !frozen[c]) {
-                dist[c] = 0;
-                heap.emplace(0, c);
-            }
-        if (deficits && freeCells) {
-            dist[0] = 0;
-            heap.emplace(0, 0);
-        }
-        std::vector<int32_t> takers;  // in the order of their chains' costs
-        while (!heap.empty()) {
-            auto [d, v] = heap.top();
-            heap.pop();
-            if (d != dist[v]) continue;
-            const bool taker = deficits ? (v > 0 && count[v] < quota) : v == 0;
-            if (taker) {
-                takers.push_back(v);
-                if (!deficits) break;
-                continue;
-            }
-            if (v == 0 && !deficits) continue;
-            for (auto& [to, e] : edges[v]) {
-                if (d + e.cost < dist[to]) {
-                    dist[to] = d + e.cost;
-                    pred[to] = v;
-                    predLand[to] = e.land;
-                    heap.emplace(dist[to], to);
-                }
-            }
-        }
+        FindTransfers(mayCut, deficits, surpluses, transferEdges);
+        FindChains(transferEdges, deficits, freeCells, chainSearch);
+        const std::vector<int64_t>& dist = chainSearch.dist;
+        const std::vector<int32_t>& takers = chainSearch.takers;
         const int target = takers.empty() ? -1 : takers[0];
         if (target < 0 && mayCut) return 0;
         if (target < 0) {
@@ -880,46 +777,189 @@ int Balancer::Balance(bool mayCut) {
                 if (count[c] < quota && dist[c] >= kInfinite && !frozen[c]) stuck.push_back(c);
             return 0;
         }
-        // Every chain whose cities no cheaper chain of this search touched;
-        // the others wait for the next search.
-        std::vector<uint8_t> used(graph, 0);
-        std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
-        int moved = 0;
-        bool cutting = false;
-        for (int32_t t : takers) {
-            // One chain that cuts a search: the cuts change what the next
-            // chains would cut.
-            if (mayCut && dist[t] >= kCutCost) {
-                if (cutting) continue;
-                cutting = true;
-            }
-            chain.clear();
-            bool free = true;
-            // Suppliers start at 0 and are never relaxed: the walk back ends at one.
-            for (int v = t; v >= 0; v = pred[v]) {
-                if (v > 0 && used[v]) free = false;
-                if (pred[v] >= 0) chain.emplace_back(predLand[v], v);
-            }
-            if (!free) continue;
-            for (int v = t; v >= 0; v = pred[v])
-                if (v > 0) used[v] = 1;
-            std::reverse(chain.begin(), chain.end());
-            for (const auto& step : chain) {
-                const int land = step.first, to = step.second;
-                const int from = owner[land];
-                // Re-check against what the earlier transfers did.
-                if (from > 0 && !mayCut && !Removable(land)) break;
-                if (to > 0 && !(mayCut && from == 0)) {
-                    bool touches = false;
-                    ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && (conn[n] || mayCut); });
-                    if (!touches) break;
-                }
-                Move(land, to);
-                ++moved;
-            }
-        }
+        const int moved = CarryChains(chainSearch, mayCut);
         if (!moved) return 0;
     }
+}
+
+// The cheapest transfer for every pair of touching areas (area 0: the free
+// cells) into edges, for the chains of one search.
+void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferEdges& edges) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    const int graph = cities + 1;
+    edges.assign(graph, {});
+    auto offer = [&](int from, int to, int64_t cost, int land) {
+        cost = std::max<int64_t>(cost, 0);
+        for (auto& [t, e] : edges[from]) {
+            if (t != to) continue;
+            if (cost < e.cost) e = Transfer{cost, land};
+            return;
+        }
+        edges[from].push_back({to, Transfer{cost, land}});
+    };
+    std::vector<int64_t> freeing(graph, kInfinite);
+    std::vector<int32_t> freeingLand(graph, -1);
+    std::vector<int32_t> freeList;
+    for (int32_t land = 0; land < lands; ++land) {
+        if (!onMain[land]) continue;
+        const int x = owner[land];
+        if (x == 0) {
+            if (mayCut) freeList.push_back(land);
+            ForEachLink(land, [&](int n, int) {
+                const int y = owner[n];
+                if (y <= 0 || frozen[y] || (!conn[n] && !mayCut)) return;
+                offer(0, y, DistanceFor(y, land) + cityPotential[y] + (conn[n] ? 0 : kCutCost), land);
+            });
+            continue;
+        }
+        if ((!conn[land] && !mayCut) || cityOf[land] || frozen[x]) continue;
+        bool removable = false, tested = false;
+        int64_t cut = 0;
+        auto canLeave = [&]() {
+            if (!tested) {
+                tested = true;
+                if (mayCut) {
+                    cut = conn[land] ? CutSize(land) : 0;
+                    // Leaving the city too little whole land for its
+                    // central part and villages costs as much as a
+                    // thousand cut-off cells.
+                    if (cut > 0 && connCount[x] - 1 - cut < crowdedBelow) cut += 1000;
+                    removable = true;
+                } else {
+                    removable = Removable(land);
+                }
+            }
+            return removable;
+        };
+        ForEachLink(land, [&](int n, int) {
+            const int y = owner[n];
+            if (y <= 0 || y == x || (!conn[n] && !mayCut) || frozen[y] || !canLeave()) return;
+            // Into a cut-off piece of y, the cell stays cut off.
+            offer(x, y,
+                  DistanceFor(y, land) - ownDist[land] + cityPotential[y] - cityPotential[x] +
+                      (cut + (conn[n] ? 0 : 1)) * kCutCost,
+                  land);
+        });
+        if (surpluses && !deficits) {
+            int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
+            if (mayCut && canLeave()) cost += cut * kCutCost;
+            if (cost < freeing[x] && canLeave()) {
+                freeing[x] = cost;
+                freeingLand[x] = land;
+            }
+        }
+    }
+    for (int c = 1; c <= cities; ++c)
+        if (freeingLand[c] >= 0) offer(c, 0, freeing[c], freeingLand[c]);
+    if (deficits && !freeList.empty()) {
+        // A free cell may also go to a city short of cells that it does
+        // not touch, cut off: one cut-off cell, so that no chain cuts
+        // more for it. The nearest free cell to each such city.
+        for (int c = 1; c <= cities; ++c) {
+            if (frozen[c] || count[c] >= quota) continue;
+            int bestLand = -1, bestDist = std::numeric_limits<int>::max();
+            for (int32_t land : freeList) {
+                const int d = StraightLine(c, land);
+                if (d < bestDist) {
+                    bestDist = d;
+                    bestLand = land;
+                }
+            }
+            if (bestLand >= 0) offer(0, c, kCutCost + bestDist + cityPotential[c], bestLand);
+        }
+    }
+}
+
+// Cheapest chains from every supplier (a city with a cell too many, or the
+// free cells while cities are short) into dist, pred and predLand; the
+// cities short of cells that they reach (or freedom) into takers, cheapest
+// first.
+void Balancer::FindChains(const TransferEdges& edges, int deficits, int freeCells, ChainSearch& found) {
+    std::vector<int64_t>& dist = found.dist;
+    std::vector<int32_t>& pred = found.pred;
+    std::vector<int32_t>& predLand = found.predLand;
+    std::vector<int32_t>& takers = found.takers;
+    const int graph = cities + 1;
+    dist.assign(graph, kInfinite);
+    pred.assign(graph, -1);
+    predLand.assign(graph, -1);
+    using Item = std::pair<int64_t, int32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    for (int c = 1; c <= cities; ++c)
+        if (count[c] > quota && !frozen[c]) {
+            dist[c] = 0;
+            heap.emplace(0, c);
+        }
+    if (deficits && freeCells) {
+        dist[0] = 0;
+        heap.emplace(0, 0);
+    }
+    takers.clear();
+    while (!heap.empty()) {
+        auto [d, v] = heap.top();
+        heap.pop();
+        if (d != dist[v]) continue;
+        const bool taker = deficits ? (v > 0 && count[v] < quota) : v == 0;
+        if (taker) {
+            takers.push_back(v);
+            if (!deficits) break;
+            continue;
+        }
+        if (v == 0 && !deficits) continue;
+        for (auto& [to, e] : edges[v]) {
+            if (d + e.cost < dist[to]) {
+                dist[to] = d + e.cost;
+                pred[to] = v;
+                predLand[to] = e.land;
+                heap.emplace(dist[to], to);
+            }
+        }
+    }
+}
+
+// Every chain whose cities no cheaper chain of this search touched; the
+// others wait for the next search. The cells moved.
+int Balancer::CarryChains(const ChainSearch& found, bool mayCut) {
+    const std::vector<int64_t>& dist = found.dist;
+    const std::vector<int32_t>& pred = found.pred;
+    const std::vector<int32_t>& predLand = found.predLand;
+    std::vector<uint8_t> used(cities + 1, 0);
+    std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
+    int moved = 0;
+    bool cutting = false;
+    for (int32_t t : found.takers) {
+        // One chain that cuts a search: the cuts change what the next
+        // chains would cut.
+        if (mayCut && dist[t] >= kCutCost) {
+            if (cutting) continue;
+            cutting = true;
+        }
+        chain.clear();
+        bool free = true;
+        // Suppliers start at 0 and are never relaxed: the walk back ends at one.
+        for (int v = t; v >= 0; v = pred[v]) {
+            if (v > 0 && used[v]) free = false;
+            if (pred[v] >= 0) chain.emplace_back(predLand[v], v);
+        }
+        if (!free) continue;
+        for (int v = t; v >= 0; v = pred[v])
+            if (v > 0) used[v] = 1;
+        std::reverse(chain.begin(), chain.end());
+        for (const auto& step : chain) {
+            const int land = step.first, to = step.second;
+            const int from = owner[land];
+            // Re-check against what the earlier transfers did.
+            if (from > 0 && !mayCut && !Removable(land)) break;
+            if (to > 0 && !(mayCut && from == 0)) {
+                bool touches = false;
+                ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && (conn[n] || mayCut); });
+                if (!touches) break;
+            }
+            Move(land, to);
+            ++moved;
+        }
+    }
+    return moved;
 }
 
 // Chains that may cut cells off, from areas that hang together but do not
