@@ -13,10 +13,9 @@
 namespace {
 
 // Tries of Place Cities with its moves while cells stay cut off or a city is
-// walled in: three with up to kRetryCities cities, where a try costs a
-// second or two; with more (a try costs 2 to 15 s at 1000 x 1000) two.
+// walled in (a try costs a second or two at 250 x 250, 2 to 15 s at
+// 1000 x 1000).
 constexpr int kPlacingTries = 3;
-constexpr int kRetryCities = 400;
 
 }  // namespace
 
@@ -50,8 +49,7 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     std::optional<CGameMap> best;
     int bestDetached = 0;
     const char* error = nullptr;
-    const bool cheap = map.maxCities <= kRetryCities;
-    const int tries = cheap ? kPlacingTries : kPlacingTries - 1;
+    const int tries = kPlacingTries;
     for (int attempt = 0; attempt <= tries; ++attempt) {
         const bool moveCities = attempt < tries;
         if (!moveCities && best) break;  // the villages found room on a try with the moves
