@@ -137,7 +137,6 @@ public:
     const int32_t* Slots() const { return slot_.data(); }
     int32_t Slot(size_t cell) const { return slot_[cell]; }
     // The storage index of each stored node's cell; -1 for the shared one.
-    const int32_t* Cells() const { return cell_.data(); }
     int32_t CellOf(int32_t slot) const { return cell_[static_cast<size_t>(slot)]; }
     // Per stored node, the eight nodes that CNodeSteps steps to from it (0
     // where the step leaves the grid or meets a cell that is not passable).

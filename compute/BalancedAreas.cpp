@@ -517,10 +517,12 @@ bool Balancer::Removable(int land) {
 }
 
 // How many connected cells of its area the cell's leaving would cut off
-// from their city: 0 when it can leave.
+// from their city: 0 when it can leave. For a connected cell that no city
+// stands on (one search, where Removable could need two).
 int Balancer::CutSize(int land) {
-    if (Removable(land)) return 0;
-    return std::max(1, connCount[owner[land]] - 1 - ReachedWithout(land));
+    if (LocallyRemovable(land)) return 0;
+    const int lost = connCount[owner[land]] - 1 - ReachedWithout(land);
+    return lost == 0 ? 0 : std::max(1, lost);
 }
 
 // The connected cells of the cell's area that its city still reaches
@@ -966,7 +968,7 @@ int Balancer::CarryChains(const ChainSearch& found, bool mayCut) {
 // hold their quotas: 1 when every city then holds its quota; right after
 // FloodAll.
 bool Balancer::BalanceCutting() {
-    FloodAll();
+    // Balance(true) finds the connectivity before each of its searches.
     if (Balance(true) != 1) return false;
     FloodAll();
     return true;

@@ -49,9 +49,8 @@ int CompleteMap(CGameMap& map, const CompleteMapCallbacks& callbacks, std::strin
     std::optional<CGameMap> best;
     int bestDetached = 0;
     const char* error = nullptr;
-    const int tries = kPlacingTries;
-    for (int attempt = 0; attempt <= tries; ++attempt) {
-        const bool moveCities = attempt < tries;
+    for (int attempt = 0; attempt <= kPlacingTries; ++attempt) {
+        const bool moveCities = attempt < kPlacingTries;
         if (!moveCities && best) break;  // the villages found room on a try with the moves
         if (attempt > 0) map = land;
         begin(kCompleteCities);
