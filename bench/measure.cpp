@@ -4,6 +4,10 @@
 // at the end. Prints Markdown tables; the last line gives the peak memory.
 //
 //   bench_measure [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2,3] [--trace]
+//                 [--save DIR]
+//
+// --save writes each map as the commands find it to DIR/SIZE-FAMILY-SEED.qvn2,
+// to look at it in the editor or run one command on it with qvn2map.
 //
 // Sizes index bench::kSizes, families bench::kFamilies.
 #include <sys/resource.h>
@@ -19,6 +23,7 @@
 #include "bench/BenchMaps.h"
 #include "compute/BalancedAreas.h"
 #include "compute/Validity.h"
+#include "files/MapFile.h"
 
 namespace {
 
@@ -47,6 +52,7 @@ struct SeedResult {
 // --trace: the long computations tell their progress on standard error
 // every ten seconds.
 bool g_trace = false;
+std::string g_saveDir;  // --save: where the maps go, "" for nowhere
 
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -100,6 +106,11 @@ SeedResult Measure(int family, const bench::MapSize& size, int seed) {
     bench::CollectingSink sink;
     IMessageSink* previous = SetMessageSink(&sink);
     auto map = bench::MakeFamilyMap(family, size, seed, &r.info);
+    if (!g_saveDir.empty()) {
+        const std::string path = g_saveDir + "/" + size.label + "-" + bench::kFamilies[family] + "-" +
+                                 std::to_string(seed) + ".qvn2";
+        if (!SaveToFile(*map, path, 0)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    }
 
     if (family == bench::kTiledFamily) {
         // Laid out with the map: nothing to run.
@@ -284,12 +295,15 @@ int main(int argc, char** argv) {
             first = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
             if (!ParseList(argv[++i], bench::kSizeCount, &sizes)) return 2;
+        } else if (!std::strcmp(argv[i], "--save") && i + 1 < argc) {
+            g_saveDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--trace")) {
             g_trace = true;
         } else if (!std::strcmp(argv[i], "--families") && i + 1 < argc) {
             if (!ParseList(argv[++i], bench::kFamilyCount, &families)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2,3] [--trace]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--sizes 0,1,2] [--families 0,1,2,3] [--trace] [--save DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
