@@ -45,6 +45,10 @@ constexpr int kIdleSearches = 24;
 // only where no chain without a cut exists, and then the fewest cells.
 constexpr int64_t kCutCost = 10000000;
 constexpr int kPolishPasses = 40;
+constexpr int kCycleRounds = 400;
+// Trades that leave the main land's distance more than 1 / kFarTrades above
+// the assignment's are measured against areas grown from its prices.
+constexpr int64_t kFarTrades = 100;
 constexpr int64_t kInfinite = std::numeric_limits<int64_t>::max() / 4;
 
 struct Near {
@@ -136,9 +140,18 @@ private:
     bool BalanceCutting();
     int CountDetached() const;
     int64_t Shortfall() const;
-    void RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall);
+    struct Best {
+        std::vector<int32_t> owner;
+        int64_t shortfall = -1;  // -1: nothing kept yet
+        int64_t distance = 0;
+    };
+    void RepairRounds(Best& best);
+    int64_t MainDistance();
+    void Offer(Best& best, int64_t shortfall);
+    void StartFromPotentials();
     void Repair();
     void Polish();
+    void ShortenByCycles();
 
     void Tell(int step, int percent) {
         if (progress) progress(userData, step, percent);
@@ -186,6 +199,7 @@ private:
     uint32_t searchStamp = 0;
     std::vector<int32_t> searchQueue;
     TransferEdges transferEdges;  // Balance's, kept between its searches
+    CBucketSearch distanceSearch;  // MainDistance's
     ChainSearch chainSearch;
 };
 
@@ -1071,21 +1085,80 @@ int64_t Balancer::Shortfall() const {
     return crowded * (int64_t{1} << 32) + CountDetached();
 }
 
-// Rounds of joining cut-off cells and balancing, while they go on; the
-// best balanced state so far is kept in best.
-void Balancer::RepairRounds(std::vector<int32_t>& best, int64_t& bestShortfall) {
-    for (int round = 1; round <= kRepairRounds && bestShortfall > 0; ++round) {
+// Rounds of joining cut-off cells and balancing, while they go on; each
+// balanced state is offered to best.
+void Balancer::RepairRounds(Best& best) {
+    for (int round = 1; round <= kRepairRounds; ++round) {
         Tell(round, 0);
         AttachDetached();
         const int balanced = Balance();
         FloodAll();
         const int64_t shortfall = Shortfall();
-        if (balanced == 1 && shortfall < bestShortfall) {
-            best = owner;
-            bestShortfall = shortfall;
-        }
+        if (balanced == 1) Offer(best, shortfall);
         if (balanced != 1 || shortfall == 0) break;
     }
+}
+
+// The main land's distance sum of the present areas, by true path
+// distances: the assignment's where it knows them, else one search from
+// each city that owns such cells, until it has found them.
+int64_t Balancer::MainDistance() {
+    int64_t total = 0;
+    std::vector<int32_t> unknown(cities + 1, 0);
+    bool searches = false;
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int c = owner[land];
+        if (!onMain[land] || c <= 0 || cityOf[land]) continue;
+        const int known = Known(static_cast<int>(land), c);
+        if (known >= 0) {
+            total += known;
+        } else {
+            ++unknown[c];
+            searches = true;
+        }
+    }
+    if (!searches) return total;
+    const auto steps = calc.NodeSteps();
+    distanceSearch.Prepare(calc.SlotCount());
+    for (int c = 1; c <= cities; ++c) {
+        if (unknown[c] == 0) continue;
+        distanceSearch.Start(slots[Node(cityLand[c])], 0);
+        distanceSearch.Run(CBucketSearch::kFar, steps, [&](int32_t slot, int32_t d) {
+            const int land = landOfSlot[static_cast<size_t>(slot)];
+            if (land >= 0 && owner[land] == c && !cityOf[land] && Known(land, c) < 0) {
+                total += d;
+                --unknown[c];
+            }
+            return unknown[c] > 0;
+        });
+    }
+    return total;
+}
+
+// The present balanced areas replace best when they fall shorter, or as
+// short and with less distance. Right after FloodAll.
+void Balancer::Offer(Best& best, int64_t shortfall) {
+    if (best.shortfall >= 0 && shortfall > best.shortfall) return;
+    const int64_t distance = MainDistance();
+    if (best.shortfall == shortfall && distance >= best.distance) return;
+    best.owner = owner;
+    best.shortfall = shortfall;
+    best.distance = distance;
+}
+
+// Areas from the assignment's prices, grown along the check's steps: the
+// state that the rounds, the free cells' handing out and the cutting chains
+// then start from.
+void Balancer::StartFromPotentials() {
+    frozen.assign(cities + 1, 0);
+    pushes.assign(cities + 1, 0);
+    GrowFromPotentials();
+    count.assign(cities + 1, 0);
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        if (owner[land] > 0) ++count[owner[land]];
+        if (cityOf[land]) ownDist[land] = 0;
+    }
+    FloodAll();
 }
 
 void Balancer::Repair() {
@@ -1098,12 +1171,12 @@ void Balancer::Repair() {
     removableVersion.assign(lands, 0);
     removableCache.assign(lands, 0);
     searchMark.assign(lands, 0);
-    std::vector<int32_t> best = owner;
-    int64_t bestShortfall = -1;
+    Best best;
+    int64_t assignedDistance = 0;
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
         // Each attempt starts from the assignment, with the cities that an
         // earlier one could not reach frozen; attempts go on while they gain.
-        const int64_t bestBefore = attempt == 0 ? std::numeric_limits<int64_t>::max() : bestShortfall;
+        const int64_t bestBefore = attempt == 0 ? std::numeric_limits<int64_t>::max() : best.shortfall;
         owner = assigned;
         count.assign(cities + 1, 0);
         pushes.assign(cities + 1, 0);
@@ -1115,53 +1188,42 @@ void Balancer::Repair() {
             ownDist[land] = cityOf[land] ? 0 : Known(land, c);
         }
         FloodAll();
-        if (bestShortfall < 0) bestShortfall = Shortfall();
-        RepairRounds(best, bestShortfall);
-        if (stuck.empty() || bestShortfall == 0 || bestShortfall >= bestBefore) break;
+        if (best.shortfall < 0) {
+            // The assignment itself stands when it hangs together.
+            Offer(best, Shortfall());
+            assignedDistance = best.distance;
+            if (best.shortfall == 0) break;
+        }
+        RepairRounds(best);
+        if (stuck.empty() || best.shortfall == 0 || best.shortfall >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
-    if (bestShortfall > 0) {
-        // The traded assignment still cuts cells off: grow connected areas
-        // from the assignment's prices instead, and let the chains place
-        // what the growth left.
-        frozen.assign(cities + 1, 0);
-        pushes.assign(cities + 1, 0);
-        GrowFromPotentials();
-        count.assign(cities + 1, 0);
-        for (int32_t land = 0; land < lands; ++land) {
-            if (owner[land] > 0) ++count[owner[land]];
-            if (cityOf[land]) ownDist[land] = 0;
-        }
-        FloodAll();
-        RepairRounds(best, bestShortfall);
-        const std::vector<int32_t> grown = owner, grownDist = ownDist, grownCount = count;
-        if (FillFromFree()) {
-            FloodAll();
-            const int64_t shortfall = Shortfall();
-            if (shortfall < bestShortfall) {
-                best = owner;
-                bestShortfall = shortfall;
+    if (best.shortfall > 0 || best.distance * kFarTrades > assignedDistance * (kFarTrades + 1)) {
+        // Areas grown from the assignment's prices: where the trades keep
+        // cells cut off or had to carry cells far, these may come out
+        // shorter (or keep fewer cells cut off).
+        StartFromPotentials();
+        RepairRounds(best);
+        if (best.shortfall > 0) {
+            // Cells still cut off: the chains place what the growth left.
+            const std::vector<int32_t> grown = owner, grownDist = ownDist, grownCount = count;
+            if (FillFromFree()) {
+                FloodAll();
+                Offer(best, Shortfall());
             }
-        }
-        if (bestShortfall > 0) {
             // Chains that may cut cells off, the fewest first, from the
             // grown areas: where a neck lets no whole area through, this
             // leaves fewer cells cut off than handing out what is free.
             owner = grown;
             ownDist = grownDist;
             count = grownCount;
-            if (BalanceCutting()) {
-                const int64_t shortfall = Shortfall();
-                if (shortfall < bestShortfall) {
-                    best = owner;
-                    bestShortfall = shortfall;
-                }
-            }
+            if (BalanceCutting()) Offer(best, Shortfall());
         }
     }
-    owner.swap(best);
+    owner.swap(best.owner);
     FloodAll();
     Polish();
+    ShortenByCycles();
     report.detachedCells = CountDetached();
 }
 
@@ -1234,6 +1296,126 @@ void Balancer::Polish() {
             ++swaps;
         }
         if (swaps == 0) break;
+    }
+}
+
+// Rings of areas that shorten the whole: each area of the ring hands a
+// border cell to the next one, so every count stays, where the distances
+// added and saved sum to less than nothing (true path distances only).
+// The rings are the negative cycles of a graph whose nodes are the cities
+// and whose edge a -> b is the cheapest cell that a can hand to b; a pair
+// trade is a ring of two. Each cell moves only where it leaves its area
+// whole and joins the next one's connected part, checked as the ring's
+// cells move; a ring that fails a check goes back.
+void Balancer::ShortenByCycles() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    struct Edge {
+        int32_t from, to;
+        int64_t cost;
+        int32_t land;
+    };
+    std::unordered_map<int64_t, size_t> edgeOf;  // from * (cities + 1) + to -> edges
+    std::vector<Edge> edges;
+    std::vector<int64_t> dist(cities + 1);
+    std::vector<int32_t> pred(cities + 1), predEdge(cities + 1), seen(cities + 1);
+    std::vector<int32_t> ring;
+    auto touches = [&](int land, int city) {
+        bool t = false;
+        ForEachLink(land, [&](int n, int) { t |= owner[n] == city && conn[n]; });
+        return t;
+    };
+    for (int round = 0; round < kCycleRounds; ++round) {
+        edgeOf.clear();
+        edges.clear();
+        for (int32_t land = 0; land < lands; ++land) {
+            const int a = owner[land];
+            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
+            const int from = Known(land, a);
+            if (from < 0) continue;
+            bool tested = false, removable = false;
+            ForEachLink(land, [&](int n, int) {
+                const int b = owner[n];
+                if (b <= 0 || b == a || !conn[n]) return;
+                const int to = Known(land, b);
+                if (to < 0) return;
+                const int64_t cost = int64_t{to} - from;
+                const int64_t key = int64_t{a} * (cities + 1) + b;
+                auto it = edgeOf.find(key);
+                if (it != edgeOf.end() && edges[it->second].cost <= cost) return;
+                if (!tested) {
+                    removable = Removable(land);
+                    tested = true;
+                }
+                if (!removable) return;
+                if (it != edgeOf.end()) {
+                    edges[it->second].cost = cost;
+                    edges[it->second].land = land;
+                } else {
+                    edgeOf.emplace(key, edges.size());
+                    edges.push_back(Edge{a, b, cost, land});
+                }
+            });
+        }
+        // Bellman-Ford from every city at once; a cycle of the predecessor
+        // links is a negative one, and such cycles never share a city.
+        std::fill(dist.begin(), dist.end(), 0);
+        std::fill(pred.begin(), pred.end(), -1);
+        std::vector<std::vector<int32_t>> rings;
+        for (int pass = 0; pass <= cities && rings.empty(); ++pass) {
+            bool relaxed = false;
+            for (size_t e = 0; e < edges.size(); ++e) {
+                const Edge& edge = edges[e];
+                if (dist[edge.from] + edge.cost < dist[edge.to]) {
+                    dist[edge.to] = dist[edge.from] + edge.cost;
+                    pred[edge.to] = edge.from;
+                    predEdge[edge.to] = static_cast<int32_t>(e);
+                    relaxed = true;
+                }
+            }
+            if (!relaxed) break;
+            std::fill(seen.begin(), seen.end(), 0);
+            for (int start = 1; start <= cities; ++start) {
+                int c = start;
+                while (c > 0 && seen[c] == 0) {
+                    seen[c] = start;
+                    c = pred[c];
+                }
+                if (c <= 0 || seen[c] != start) continue;
+                ring.clear();
+                int r = c;
+                do {
+                    ring.push_back(predEdge[r]);
+                    r = pred[r];
+                } while (r != c);
+                std::reverse(ring.begin(), ring.end());
+                rings.push_back(ring);
+            }
+        }
+        if (rings.empty()) break;
+        int movedRings = 0;
+        for (const std::vector<int32_t>& cycle : rings) {
+            std::vector<std::pair<int32_t, int32_t>> done;  // land, its old distance
+            bool ok = true;
+            for (int32_t e : cycle) {
+                const Edge& edge = edges[e];
+                if (owner[edge.land] != edge.from || !Removable(edge.land) || !touches(edge.land, edge.to)) {
+                    ok = false;
+                    break;
+                }
+                done.emplace_back(edge.land, ownDist[edge.land]);
+                Move(edge.land, edge.to);
+            }
+            if (!ok) {
+                for (size_t k = done.size(); k-- > 0;) {
+                    const Edge& edge = edges[cycle[k]];
+                    Move(edge.land, edge.from);
+                    ownDist[edge.land] = done[k].second;
+                }
+                continue;
+            }
+            ++movedRings;
+        }
+        if (movedRings == 0) break;
     }
 }
 

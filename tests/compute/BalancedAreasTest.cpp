@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PipelineMaps.h"
+#include "bench/BenchMaps.h"
 #include "compute/BalancedAreas.h"
 #include "compute/CityAreasCommand.h"
 #include "compute/Validity.h"
@@ -267,6 +268,23 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
     const int detached = CountDetachedCells(map);
     EXPECT_GT(detached, 0);  // still a map without a whole layout
     EXPECT_LT(detached, 150);
+}
+
+// The benchmarks' generated 60 x 40 map of seed 6: the trades that join the
+// assignment's cut-off cells carry cells far (1.0713 times the optimum).
+// Areas grown from the assignment's prices come out shorter (1.0088), and
+// rings of areas that each hand a border cell on shorten them again
+// (1.0077), every area whole.
+TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
+    bench::MapInfo info;
+    auto m = bench::MakeFamilyMap(0, bench::kSizes[0], 6, &info);
+    ASSERT_EQ(m->cityCount, m->maxCities);
+    CityAreasOutcome outcome;
+    ASSERT_EQ(Balanced(*m, &outcome), 1);
+    ASSERT_GT(outcome.optimumDistance, 0);
+    EXPECT_EQ(CountDetachedCells(*m), 0);
+    EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1);
+    EXPECT_LE(static_cast<double>(TotalAreaDistance(*m)) / outcome.optimumDistance, 1.0080);
 }
 
 TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
