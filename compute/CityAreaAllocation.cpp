@@ -30,6 +30,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compute/AreaScores.h"
 #include "compute/CityAreasMessages.h"
 #include "compute/CityAreasScratch.h"
@@ -160,11 +164,28 @@ public:
         w = (w & ~(uint64_t{1} << b)) | (uint64_t{on} << b);
     }
     // The members become the positions whose value is within the limit;
-    // values holds 64 per word. The flags are taken a word at a time as
-    // bytes and then gathered eight at a time by a multiplication (byte k,
-    // 0 or 1, lands on bit 56 + k), which the compiler turns into vector
-    // code.
+    // values holds 64 per word. With SSE2 sixteen values at a time are
+    // compared, narrowed to bytes and gathered by a byte mask; otherwise the
+    // flags are taken a word at a time as bytes and gathered eight at a time
+    // by a multiplication (byte k, 0 or 1, lands on bit 56 + k).
     void Fill(const std::vector<int32_t>& values, int32_t limit) {
+#if defined(__SSE2__)
+        const __m128i bound = _mm_set1_epi32(limit);
+        for (size_t w = 0; w < words.size(); ++w) {
+            const int32_t* v = values.data() + w * 64;
+            uint64_t bits = 0;
+            for (int g = 0; g < 4; ++g) {
+                auto above = [&](int k) {
+                    return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * g + 4 * k)), bound);
+                };
+                const __m128i bytes =
+                    _mm_packs_epi16(_mm_packs_epi32(above(0), above(1)), _mm_packs_epi32(above(2), above(3)));
+                const auto over = static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+                bits |= uint64_t{~over & 0xFFFFu} << (16 * g);
+            }
+            words[w] = bits;
+        }
+#else
         for (size_t w = 0; w < words.size(); ++w) {
             const int32_t* v = values.data() + w * 64;
             uint8_t flag[64];
@@ -181,6 +202,7 @@ public:
             }
             words[w] = bits;
         }
+#endif
     }
     size_t Capacity() const { return words.size() * 64; }
     int FindFirst(int lo, int hi) const {
