@@ -85,9 +85,70 @@ OpenPair FirstTwoOpen(const CAreaCalculator& calc, const CandidateList& list) {
     return r;
 }
 
+// The allocation's writes to the map: SelectObject of the city, then
+// AssignCell of the cell, for every cell assigned in every attempt. On a map
+// whose cities stand where their numbers say, such a write sets the cell's
+// owner whatever the cell held, so that a cell ends as its last write left
+// it and the selection as the last write's city. The writes are then held
+// back, each cell's last one kept, and made once when the allocation ends:
+// the map reads exactly as after writing them all. Elsewhere (a damaged
+// map) every write goes to the map at once.
+class CMapWrites {
+public:
+    void Begin(CAreaCalculator& calc) {
+        const CGameMap& map = *calc.map;
+        held = true;
+        for (int c = 1; c <= calc.cityCount && c < static_cast<int>(calc.cityStates.size()); ++c) {
+            const ObjectState& s = calc.cityStates[c];
+            const int x = calc.CellX(s.column), y = calc.CellY(s.row);
+            if (s.absent || !map.IsCity(x, y) || c >= static_cast<int>(map.cities.size()) ||
+                map.CellAt(x, y).city != c || map.cities[c].x != x || map.cities[c].y != y)
+                held = false;
+        }
+        last.assign(calc.nodes.StoredCount(), 0);
+        cells.clear();
+        lastCity = 0;
+    }
+    void Write(CAreaCalculator& calc, int c, int32_t slot, int column, int row) {
+        if (!held) {
+            Apply(calc, c, column, row);
+            return;
+        }
+        if (last[static_cast<size_t>(slot)] == 0) cells.push_back(slot);
+        last[static_cast<size_t>(slot)] = static_cast<int16_t>(c);
+        lastCity = c;
+    }
+    void Flush(CAreaCalculator& calc) {
+        for (int32_t slot : cells) {
+            const int32_t index = calc.nodes.CellOf(slot);
+            Apply(calc, last[static_cast<size_t>(slot)], index / calc.rows, index % calc.rows);
+            last[static_cast<size_t>(slot)] = 0;
+        }
+        cells.clear();
+        if (lastCity) {
+            const ObjectState& s = calc.cityStates[lastCity];
+            calc.map->SelectObject(calc.CellX(s.column), calc.CellY(s.row));
+        }
+        lastCity = 0;
+    }
+
+private:
+    static void Apply(CAreaCalculator& calc, int c, int column, int row) {
+        const ObjectState& s = calc.cityStates[c];
+        calc.map->SelectObject(calc.CellX(s.column), calc.CellY(s.row));
+        calc.map->AssignCell(calc.CellX(column), calc.CellY(row));
+    }
+
+    bool held = false;
+    std::vector<int16_t> last;  // per slot: the city of its last write, 0 none
+    std::vector<int32_t> cells;  // the slots written, in the order of their first write
+    int lastCity = 0;
+};
+
 // A cell assigned to city c without touching any list (the flags follow the
 // states) and without the node: the city's count and the map.
-int CountCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int column, int row) {
+int CountCityCell(CAreaCalculator& calc, CityCounts& counts, CMapWrites& writes, int c, int32_t slot, int column,
+                  int row) {
     ++counts.assignedCells;
     ObjectState& state = calc.cityStates[c];
     ++state.assigned;
@@ -97,17 +158,17 @@ int CountCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int column, 
         --counts.openCities;
         filled = 1;
     }
-    calc.map->SelectObject(calc.CellX(state.column), calc.CellY(state.row));
-    calc.map->AssignCell(calc.CellX(column), calc.CellY(row));
+    writes.Write(calc, c, slot, column, row);
     return filled;
 }
 
 // A cell assigned to city c, its node included, without touching any list.
-int AssignCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int32_t index, int column, int row) {
+int AssignCityCell(CAreaCalculator& calc, CityCounts& counts, CMapWrites& writes, int c, int32_t index, int column,
+                   int row) {
     AreaNode& node = calc.nodes[index];
     node.city = static_cast<int16_t>(c);
     node.subArea = 0;
-    return CountCityCell(calc, counts, c, column, row);
+    return CountCityCell(calc, counts, writes, c, calc.nodes.Slot(static_cast<size_t>(index)), column, row);
 }
 
 // CommitMarked over lists whose flags all stand clear, reading "open" from
@@ -121,7 +182,8 @@ int AssignCityCell(CAreaCalculator& calc, CityCounts& counts, int c, int32_t ind
 // cell, the commit writes only the marked ones, and the growth writes the
 // nodes of the cells it assigns only when no other attempt follows (see
 // CCityGrowth::Run). So that walk is left out.
-int CommitMarkedFast(CAreaCalculator& calc, CityCounts& counts, int all, const std::vector<int32_t>& marked) {
+int CommitMarkedFast(CAreaCalculator& calc, CityCounts& counts, CMapWrites& writes, int all,
+                     const std::vector<int32_t>& marked) {
     counts.assignedCells = calc.cityCount;  // every city holds its own cell
     int completed = 0;
     if (!all) {
@@ -135,7 +197,7 @@ int CommitMarkedFast(CAreaCalculator& calc, CityCounts& counts, int all, const s
                 c = open.k1;
                 node.city = static_cast<int16_t>(c);
             }
-            if (AssignCityCell(calc, counts, c, index, index / calc.rows, index % calc.rows)) completed = 1;
+            if (AssignCityCell(calc, counts, writes, c, index, index / calc.rows, index % calc.rows)) completed = 1;
         }
     }
     return 1;
@@ -246,7 +308,7 @@ private:
 // cells grown and marked, and the lists do not change at all.
 class CCityGrowth {
 public:
-    CCityGrowth(CAreaCalculator& c, CityCounts& n) : calc(c), counts(n) {}
+    CCityGrowth(CAreaCalculator& c, CityCounts& n, CMapWrites& w) : calc(c), counts(n), writes(w) {}
 
     // A run of the allocation begins: its reports, and the cells to assign
     // (for the percentage); the next Build reads everything from the grid.
@@ -320,6 +382,7 @@ private:
 
     CAreaCalculator& calc;
     CityCounts& counts;
+    CMapWrites& writes;
     ProgressCallback progress = nullptr;
     void* userData = nullptr;
     int64_t totalCells = 0;
@@ -491,7 +554,7 @@ int CCityGrowth::Assign(int pos, int c) {
     Remove(pos, kAssigned);
     owner[q.slot] = static_cast<int16_t>(c);
     grown.push_back(q.slot);
-    const int filled = CountCityCell(calc, counts, c, q.column, q.row);
+    const int filled = CountCityCell(calc, counts, writes, c, q.slot, q.column, q.row);
     if (filled) open[c] = 0;
     for (int32_t side : q.side) {
         const int p = posOf[side];
@@ -635,9 +698,10 @@ void ResetCells(CAreaCalculator& calc, CityCounts& counts) {
 // What one allocation keeps for its run: the counts, the growth's tables, the
 // cells forced out (stack) and the marked ones.
 struct CCityAreaAllocation::Scratch {
-    explicit Scratch(CAreaCalculator& calc) : growth(calc, counts) {}
+    explicit Scratch(CAreaCalculator& calc) : growth(calc, counts, writes) {}
 
     CityCounts counts;
+    CMapWrites writes;
     CCityGrowth growth;
     std::vector<int32_t> stack;
     std::vector<int32_t> marked;  // the marked cells in scan order
@@ -648,12 +712,15 @@ CCityAreaAllocation::CCityAreaAllocation(CAreaCalculator& calculator) : calc(cal
 CCityAreaAllocation::~CCityAreaAllocation() = default;
 
 int CCityAreaAllocation::Compute(const char** error, ProgressCallback progress, void* userData, int retryBudget) {
+    int result = 0;
     try {
-        return GuardMemory(error, kInternal, [&] { return Run(error, progress, userData, retryBudget); });
+        result = GuardMemory(error, kInternal, [&] { return Run(error, progress, userData, retryBudget); });
     } catch (...) {
         SetError(error, kInternal);
-        return 0;
     }
+    // What the attempts wrote, success or not, as the map would hold it.
+    if (scratch) scratch->writes.Flush(calc);
+    return result;
 }
 
 int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void* userData, int retryBudget) {
@@ -673,6 +740,7 @@ int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void
     if (!scratch) scratch = std::make_unique<Scratch>(calc);  // inside the memory guard
     CityCounts& counts = scratch->counts;
     counts = CityCounts{};
+    scratch->writes.Begin(calc);
 
     ResetCityStates(calc, counts);
     ResetCells(calc, counts);
@@ -720,7 +788,7 @@ int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void
             all = 0;
         }
         ResetCityStates(calc, counts);
-        if (!CommitMarkedFast(calc, counts, all, marked)) {
+        if (!CommitMarkedFast(calc, counts, scratch->writes, all, marked)) {
             radius += area_scores::kRadiusStep;
             if (radius > radiusLimit) {
                 SetError(error, kNoAreas);
