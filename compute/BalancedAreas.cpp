@@ -44,6 +44,9 @@ constexpr int kIdleSearches = 24;
 // cell: more than any path on a map of 4096 x 4096, so that a chain cuts
 // only where no chain without a cut exists, and then the fewest cells.
 constexpr int64_t kCutCost = 10000000;
+// A cell whose path distance from a city the assignment does not know counts
+// as this much farther than its straight line: beyond every known distance.
+constexpr int64_t kUnknownDistance = 1000000;
 constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
 // Trades that leave the main land's distance more than 1 / kFarTrades above
@@ -125,12 +128,14 @@ private:
     struct Transfer {
         int64_t cost;
         int32_t land;
+        bool jump = false;  // the cell goes, cut off, to an area it does not touch
     };
     // Per area (0: the free cells), its cheapest transfer to each area.
     using TransferEdges = std::vector<std::vector<std::pair<int32_t, Transfer>>>;
     struct ChainSearch {
         std::vector<int64_t> dist;
         std::vector<int32_t> pred, predLand;
+        std::vector<uint8_t> predJump;
         std::vector<int32_t> takers;  // in the order of their chains' costs
     };
     int Balance(bool mayCut = false);
@@ -804,15 +809,22 @@ void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferE
     const int32_t lands = static_cast<int32_t>(landNode.size());
     const int graph = cities + 1;
     edges.assign(graph, {});
-    auto offer = [&](int from, int to, int64_t cost, int land) {
+    auto offer = [&](int from, int to, int64_t cost, int land, bool jump = false) {
         cost = std::max<int64_t>(cost, 0);
         for (auto& [t, e] : edges[from]) {
             if (t != to) continue;
-            if (cost < e.cost) e = Transfer{cost, land};
+            if (cost < e.cost) e = Transfer{cost, land, jump};
             return;
         }
-        edges[from].push_back({to, Transfer{cost, land}});
+        edges[from].push_back({to, Transfer{cost, land, jump}});
     };
+    // The free cells' potential: the least of the cities', so that a free
+    // cell's way into an area costs its distance and the potentials'
+    // difference, never less than nothing (the solver's potentials lie
+    // far below zero, which no cost may).
+    int64_t freePotential = std::numeric_limits<int64_t>::max();
+    for (int c = 1; c <= cities; ++c) freePotential = std::min(freePotential, cityPotential[c]);
+    if (cities < 1) freePotential = 0;
     std::vector<int64_t> freeing(graph, kInfinite);
     std::vector<int32_t> freeingLand(graph, -1);
     std::vector<int32_t> freeList;
@@ -824,7 +836,7 @@ void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferE
             ForEachLink(land, [&](int n, int) {
                 const int y = owner[n];
                 if (y <= 0 || frozen[y] || (!conn[n] && !mayCut)) return;
-                offer(0, y, DistanceFor(y, land) + cityPotential[y] + (conn[n] ? 0 : kCutCost), land);
+                offer(0, y, DistanceFor(y, land) + cityPotential[y] - freePotential + (conn[n] ? 0 : kCutCost), land);
             });
             continue;
         }
@@ -839,7 +851,7 @@ void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferE
                     // Leaving the city too little whole land for its
                     // central part and villages costs as much as a
                     // thousand cut-off cells.
-                    if (cut > 0 && connCount[x] - 1 - cut < crowdedBelow) cut += 1000;
+                    if (conn[land] && connCount[x] - 1 - cut < crowdedBelow) cut += 1000;
                     removable = true;
                 } else {
                     removable = Removable(land);
@@ -856,6 +868,18 @@ void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferE
                       (cut + (conn[n] ? 0 : 1)) * kCutCost,
                   land);
         });
+        if (mayCut && deficits && conn[land] && canLeave() && cut == 0) {
+            // The cell may also go, cut off, to a nearby city short of
+            // cells that it does not touch: where a neck shuts cities in
+            // with less land than they need, what they must own beyond it
+            // then lies as near to them as the areas around allow.
+            const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+            for (int i = 0; i < nearestCount[land]; ++i) {
+                const int c = list[i].city;
+                if (c == x || frozen[c] || count[c] >= quota) continue;
+                offer(x, c, kCutCost + list[i].dist - ownDist[land] + cityPotential[c] - cityPotential[x], land, true);
+            }
+        }
         if (surpluses && !deficits) {
             int64_t cost = std::max<int64_t>(0, -(ownDist[land] + cityPotential[x]));
             if (mayCut && canLeave()) cost += cut * kCutCost;
@@ -870,18 +894,22 @@ void Balancer::FindTransfers(bool mayCut, int deficits, int surpluses, TransferE
     if (deficits && !freeList.empty()) {
         // A free cell may also go to a city short of cells that it does
         // not touch, cut off: one cut-off cell, so that no chain cuts
-        // more for it. The nearest free cell to each such city.
+        // more for it. The nearest free cell to each such city, by its
+        // path distance where the assignment knows it, else far beyond
+        // every known one.
         for (int c = 1; c <= cities; ++c) {
             if (frozen[c] || count[c] >= quota) continue;
-            int bestLand = -1, bestDist = std::numeric_limits<int>::max();
+            int bestLand = -1;
+            int64_t bestDist = std::numeric_limits<int64_t>::max();
             for (int32_t land : freeList) {
-                const int d = StraightLine(c, land);
+                const int known = Known(land, c);
+                const int64_t d = known >= 0 ? known : kUnknownDistance + StraightLine(c, land);
                 if (d < bestDist) {
                     bestDist = d;
                     bestLand = land;
                 }
             }
-            if (bestLand >= 0) offer(0, c, kCutCost + bestDist + cityPotential[c], bestLand);
+            if (bestLand >= 0) offer(0, c, kCutCost + bestDist + cityPotential[c] - freePotential, bestLand, true);
         }
     }
 }
@@ -899,6 +927,7 @@ void Balancer::FindChains(const TransferEdges& edges, int deficits, int freeCell
     dist.assign(graph, kInfinite);
     pred.assign(graph, -1);
     predLand.assign(graph, -1);
+    found.predJump.assign(graph, 0);
     using Item = std::pair<int64_t, int32_t>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
     for (int c = 1; c <= cities; ++c)
@@ -927,6 +956,7 @@ void Balancer::FindChains(const TransferEdges& edges, int deficits, int freeCell
                 dist[to] = d + e.cost;
                 pred[to] = v;
                 predLand[to] = e.land;
+                found.predJump[to] = e.jump ? 1 : 0;
                 heap.emplace(dist[to], to);
             }
         }
@@ -940,7 +970,11 @@ int Balancer::CarryChains(const ChainSearch& found, bool mayCut) {
     const std::vector<int32_t>& pred = found.pred;
     const std::vector<int32_t>& predLand = found.predLand;
     std::vector<uint8_t> used(cities + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> chain;  // (cell, to)
+    struct Step {
+        int32_t land, to;
+        bool jump;
+    };
+    std::vector<Step> chain;
     int moved = 0;
     bool cutting = false;
     for (int32_t t : found.takers) {
@@ -955,18 +989,18 @@ int Balancer::CarryChains(const ChainSearch& found, bool mayCut) {
         // Suppliers start at 0 and are never relaxed: the walk back ends at one.
         for (int v = t; v >= 0; v = pred[v]) {
             if (v > 0 && used[v]) free = false;
-            if (pred[v] >= 0) chain.emplace_back(predLand[v], v);
+            if (pred[v] >= 0) chain.push_back(Step{predLand[v], v, found.predJump[v] != 0});
         }
         if (!free) continue;
         for (int v = t; v >= 0; v = pred[v])
             if (v > 0) used[v] = 1;
         std::reverse(chain.begin(), chain.end());
-        for (const auto& step : chain) {
-            const int land = step.first, to = step.second;
+        for (const Step& step : chain) {
+            const int land = step.land, to = step.to;
             const int from = owner[land];
             // Re-check against what the earlier transfers did.
             if (from > 0 && !mayCut && !Removable(land)) break;
-            if (to > 0 && !(mayCut && from == 0)) {
+            if (to > 0 && !step.jump && !(mayCut && from == 0)) {
                 bool touches = false;
                 ForEachLink(land, [&](int n, int) { touches |= owner[n] == to && (conn[n] || mayCut); });
                 if (!touches) break;

@@ -270,21 +270,38 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
     EXPECT_LT(detached, 150);
 }
 
-// The benchmarks' generated 60 x 40 map of seed 6: the trades that join the
-// assignment's cut-off cells carry cells far (1.0713 times the optimum).
-// Areas grown from the assignment's prices come out shorter (1.0088), and
-// rings of areas that each hand a border cell on shorten them again
-// (1.0077), every area whole.
+// The benchmarks' generated 60 x 40 maps, measured against the
+// transportation optimum, with what each row guards:
+// - seed 6: the trades that join the assignment's cut-off cells carry cells
+//   far (1.0713); areas grown from the assignment's prices come out shorter
+//   (1.0088), and rings of areas that each hand a border cell on shorten
+//   them again (1.0077), every area whole;
+// - seed 19: a neck of one cell beside a city shuts two cities in with 63
+//   cells less than they need; those cells go to them cut off, as near to
+//   them as the areas around allow (1.0019; 1.0596 while the free cells'
+//   chains were priced from the solver's raw potentials);
+// - seed 8: the same pricing (1.0548 before), and no chain that cuts may
+//   leave a city too little whole land for its villages.
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
-    bench::MapInfo info;
-    auto m = bench::MakeFamilyMap(0, bench::kSizes[0], 6, &info);
-    ASSERT_EQ(m->cityCount, m->maxCities);
-    CityAreasOutcome outcome;
-    ASSERT_EQ(Balanced(*m, &outcome), 1);
-    ASSERT_GT(outcome.optimumDistance, 0);
-    EXPECT_EQ(CountDetachedCells(*m), 0);
-    EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1);
-    EXPECT_LE(static_cast<double>(TotalAreaDistance(*m)) / outcome.optimumDistance, 1.0080);
+    struct Case {
+        int seed;
+        double bound;
+        int cutOffAtMost;
+    };
+    for (const Case& k : {Case{6, 1.0080, 0}, Case{19, 1.0100, 63}, Case{8, 1.0100, 48}}) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed));
+        bench::MapInfo info;
+        auto m = bench::MakeFamilyMap(0, bench::kSizes[0], k.seed, &info);
+        ASSERT_EQ(m->cityCount, m->maxCities);
+        CityAreasOutcome outcome;
+        ASSERT_EQ(Balanced(*m, &outcome), 1);
+        ASSERT_GT(outcome.optimumDistance, 0);
+        EXPECT_LE(CountDetachedCells(*m), k.cutOffAtMost);
+        EXPECT_EQ(CheckCityAreas(*m, nullptr, 1), 1);
+        EXPECT_LE(static_cast<double>(TotalAreaDistance(*m)) / outcome.optimumDistance, k.bound);
+        std::string message;
+        EXPECT_EQ(bench::RunPlaceVillages(*m, &message), 1) << message;
+    }
 }
 
 TEST(BalancedAreas, CommandKeepsACleanGrowthAndReplacesACutOne) {
