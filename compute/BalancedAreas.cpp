@@ -1358,12 +1358,35 @@ void Balancer::ShortenByCycles() {
         ForEachLink(land, [&](int n, int) { t |= owner[n] == city && conn[n]; });
         return t;
     };
+    auto keepEdge = [&](int a, int b, int64_t cost, int land) {
+        const int64_t key = int64_t{a} * (cities + 1) + b;
+        auto it = edgeOf.find(key);
+        if (it == edgeOf.end()) {
+            edgeOf.emplace(key, edges.size());
+            edges.push_back(Edge{a, b, cost, land});
+        } else if (cost < edges[it->second].cost) {
+            edges[it->second].cost = cost;
+            edges[it->second].land = land;
+        }
+    };
     for (int round = 0; round < kCycleRounds; ++round) {
         edgeOf.clear();
         edges.clear();
         for (int32_t land = 0; land < lands; ++land) {
             const int a = owner[land];
-            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
+            if (!onMain[land] || a <= 0 || cityOf[land]) continue;
+            if (!conn[land]) {
+                // A cut-off cell may go to any city that knows its
+                // distance, cut off or joining that city's area: its own
+                // distance counted by the straight line where the
+                // assignment does not know it (never more than the path).
+                const int known = Known(land, a);
+                const int from = known >= 0 ? known : StraightLine(a, land);
+                const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+                for (int i = 0; i < nearestCount[land]; ++i)
+                    if (list[i].city != a) keepEdge(a, list[i].city, int64_t{list[i].dist} - from, land);
+                continue;
+            }
             const int from = Known(land, a);
             if (from < 0) continue;
             bool tested = false, removable = false;
@@ -1373,21 +1396,13 @@ void Balancer::ShortenByCycles() {
                 const int to = Known(land, b);
                 if (to < 0) return;
                 const int64_t cost = int64_t{to} - from;
-                const int64_t key = int64_t{a} * (cities + 1) + b;
-                auto it = edgeOf.find(key);
+                auto it = edgeOf.find(int64_t{a} * (cities + 1) + b);
                 if (it != edgeOf.end() && edges[it->second].cost <= cost) return;
                 if (!tested) {
                     removable = Removable(land);
                     tested = true;
                 }
-                if (!removable) return;
-                if (it != edgeOf.end()) {
-                    edges[it->second].cost = cost;
-                    edges[it->second].land = land;
-                } else {
-                    edgeOf.emplace(key, edges.size());
-                    edges.push_back(Edge{a, b, cost, land});
-                }
+                if (removable) keepEdge(a, b, cost, land);
             });
         }
         // Bellman-Ford from every city at once; a cycle of the predecessor
@@ -1427,28 +1442,49 @@ void Balancer::ShortenByCycles() {
         }
         if (rings.empty()) break;
         int movedRings = 0;
+        bool cutOffMoved = false;
         for (const std::vector<int32_t>& cycle : rings) {
-            std::vector<std::pair<int32_t, int32_t>> done;  // land, its old distance
+            struct Done {
+                int32_t land, dist;
+                uint8_t conn;
+            };
+            std::vector<Done> done;
             bool ok = true;
             for (int32_t e : cycle) {
                 const Edge& edge = edges[e];
-                if (owner[edge.land] != edge.from || !Removable(edge.land) || !touches(edge.land, edge.to)) {
+                const int land = edge.land;
+                const bool whole = conn[land] != 0;
+                if (owner[land] != edge.from || (whole && (!Removable(land) || !touches(land, edge.to)))) {
                     ok = false;
                     break;
                 }
-                done.emplace_back(edge.land, ownDist[edge.land]);
-                Move(edge.land, edge.to);
+                done.push_back(Done{land, ownDist[land], conn[land]});
+                Move(land, edge.to);
+                if (!whole) {
+                    // Still cut off unless it joins the new area: the
+                    // flood after the round settles what it links.
+                    if (!touches(land, edge.to)) {
+                        conn[land] = 0;
+                        --connCount[edge.to];
+                    }
+                    cutOffMoved = true;
+                }
             }
             if (!ok) {
                 for (size_t k = done.size(); k-- > 0;) {
                     const Edge& edge = edges[cycle[k]];
-                    Move(edge.land, edge.from);
-                    ownDist[edge.land] = done[k].second;
+                    Move(done[k].land, edge.from);
+                    ownDist[done[k].land] = done[k].dist;
+                    if (!done[k].conn) {
+                        conn[done[k].land] = 0;
+                        --connCount[edge.from];
+                    }
                 }
                 continue;
             }
             ++movedRings;
         }
+        if (cutOffMoved) FloodAll();
         if (movedRings == 0) break;
     }
 }

@@ -281,14 +281,16 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
 //   them as the areas around allow (1.0019; 1.0596 while the free cells'
 //   chains were priced from the solver's raw potentials);
 // - seed 8: the same pricing (1.0548 before), and no chain that cuts may
-//   leave a city too little whole land for its villages.
+//   leave a city too little whole land for its villages;
+// - seed 20: rings of areas also hand cut-off cells to cities nearer to
+//   them, one of them into its area (1.0087 and 9 cells cut off without).
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     struct Case {
         int seed;
         double bound;
         int cutOffAtMost;
     };
-    for (const Case& k : {Case{6, 1.0080, 0}, Case{19, 1.0100, 63}, Case{8, 1.0100, 48}}) {
+    for (const Case& k : {Case{6, 1.0080, 0}, Case{19, 1.0100, 63}, Case{8, 1.0100, 48}, Case{20, 1.0060, 8}}) {
         SCOPED_TRACE("seed " + std::to_string(k.seed));
         bench::MapInfo info;
         auto m = bench::MakeFamilyMap(0, bench::kSizes[0], k.seed, &info);
