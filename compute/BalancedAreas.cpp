@@ -179,6 +179,7 @@ private:
     std::vector<int32_t> ringLand;    // per passable cell: its eight neighbours' cells in kRing order, -1 none
     std::vector<int32_t> landNode;  // per passable cell: its node
     std::vector<uint8_t> onMain;    // per passable cell: in the main component
+    std::vector<uint8_t> plainLand;  // per passable cell: plain Land, where a village may stand
     std::vector<int32_t> cityLand;  // per city (1..): its cell
     std::vector<int32_t> cityOf;    // per passable cell: the city standing there, 0 none
     int nearestK = 0;
@@ -219,6 +220,8 @@ void Balancer::IndexLand() {
         landOfSlot[slot] = static_cast<int32_t>(landNode.size());
         landNode.push_back(node);
         onMain.push_back(n.component == calc.mainComponent ? 1 : 0);
+        const int column = node / rows, row = node % rows;
+        plainLand.push_back(calc.map->CodeAt(calc.CellX(column), calc.CellY(row)) == kLand ? 1 : 0);
     }
     ringLand.resize(8 * landNode.size());
     for (size_t land = 0; land < landNode.size(); ++land)
@@ -1108,15 +1111,33 @@ bool Balancer::FillFromFree() {
     return true;
 }
 
-// How far the present areas are from good ones: first the cities whose
-// connected part is too small for their central part and villages (Place
-// Villages would fail on them), then the cells cut off. 0 when every area
-// hangs together. Right after FloodAll.
+// How far the present areas are from good ones: first the cities where
+// Place Villages would fail (too few plain Land cells that hang together
+// with the city for its villages: away from the city, or next to it where
+// fewer than three cells lie away), then the cities whose connected part is
+// too small for their central part and villages, then the cells cut off. 0
+// when every area hangs together. Right after FloodAll.
 int64_t Balancer::Shortfall() const {
-    const int need = crowdedBelow;
-    int64_t crowded = 0;
-    for (int c = 1; c <= cities; ++c) crowded += connCount[c] < need;
-    return crowded * (int64_t{1} << 32) + CountDetached();
+    std::vector<int32_t> apart(cities + 1, 0), apartLand(cities + 1, 0), nearLand(cities + 1, 0);
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int c = owner[land];
+        if (c <= 0 || !conn[land] || !onMain[land] || cityOf[land]) continue;
+        const int dc = Column(static_cast<int>(land)) - Column(cityLand[c]);
+        const int dr = Row(static_cast<int>(land)) - Row(cityLand[c]);
+        if (std::abs(dc) > 1 || std::abs(dr) > 1) {
+            ++apart[c];
+            apartLand[c] += plainLand[land];
+        } else {
+            nearLand[c] += plainLand[land];
+        }
+    }
+    const int villages = std::max(calc.map->villPerCity, 0);
+    int64_t hopeless = 0, crowded = 0;
+    for (int c = 1; c <= cities; ++c) {
+        hopeless += (apart[c] >= 3 ? apartLand[c] : apartLand[c] + nearLand[c]) < villages;
+        crowded += connCount[c] < crowdedBelow;
+    }
+    return hopeless * (int64_t{1} << 48) + crowded * (int64_t{1} << 32) + CountDetached();
 }
 
 // Rounds of joining cut-off cells and balancing, while they go on; each
@@ -1207,6 +1228,7 @@ void Balancer::Repair() {
     searchMark.assign(lands, 0);
     Best best;
     int64_t assignedDistance = 0;
+    std::vector<int32_t> traded, tradedDist, tradedCount;  // where the first attempt's trades stopped
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
         // Each attempt starts from the assignment, with the cities that an
         // earlier one could not reach frozen; attempts go on while they gain.
@@ -1229,6 +1251,11 @@ void Balancer::Repair() {
             if (best.shortfall == 0) break;
         }
         RepairRounds(best);
+        if (attempt == 0) {
+            traded = owner;
+            tradedDist = ownDist;
+            tradedCount = count;
+        }
         if (stuck.empty() || best.shortfall == 0 || best.shortfall >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
@@ -1252,6 +1279,16 @@ void Balancer::Repair() {
             ownDist = grownDist;
             count = grownCount;
             if (BalanceCutting()) Offer(best, Shortfall());
+            if (best.shortfall > 0) {
+                // The same chains from where the trades stopped, every city
+                // free again: their areas lie nearer the assignment's.
+                owner = traded;
+                ownDist = tradedDist;
+                count = tradedCount;
+                frozen.assign(cities + 1, 0);
+                FloodAll();
+                if (BalanceCutting()) Offer(best, Shortfall());
+            }
         }
     }
     owner.swap(best.owner);
@@ -1358,35 +1395,12 @@ void Balancer::ShortenByCycles() {
         ForEachLink(land, [&](int n, int) { t |= owner[n] == city && conn[n]; });
         return t;
     };
-    auto keepEdge = [&](int a, int b, int64_t cost, int land) {
-        const int64_t key = int64_t{a} * (cities + 1) + b;
-        auto it = edgeOf.find(key);
-        if (it == edgeOf.end()) {
-            edgeOf.emplace(key, edges.size());
-            edges.push_back(Edge{a, b, cost, land});
-        } else if (cost < edges[it->second].cost) {
-            edges[it->second].cost = cost;
-            edges[it->second].land = land;
-        }
-    };
     for (int round = 0; round < kCycleRounds; ++round) {
         edgeOf.clear();
         edges.clear();
         for (int32_t land = 0; land < lands; ++land) {
             const int a = owner[land];
-            if (!onMain[land] || a <= 0 || cityOf[land]) continue;
-            if (!conn[land]) {
-                // A cut-off cell may go to any city that knows its
-                // distance, cut off or joining that city's area: its own
-                // distance counted by the straight line where the
-                // assignment does not know it (never more than the path).
-                const int known = Known(land, a);
-                const int from = known >= 0 ? known : StraightLine(a, land);
-                const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
-                for (int i = 0; i < nearestCount[land]; ++i)
-                    if (list[i].city != a) keepEdge(a, list[i].city, int64_t{list[i].dist} - from, land);
-                continue;
-            }
+            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
             const int from = Known(land, a);
             if (from < 0) continue;
             bool tested = false, removable = false;
@@ -1396,13 +1410,21 @@ void Balancer::ShortenByCycles() {
                 const int to = Known(land, b);
                 if (to < 0) return;
                 const int64_t cost = int64_t{to} - from;
-                auto it = edgeOf.find(int64_t{a} * (cities + 1) + b);
+                const int64_t key = int64_t{a} * (cities + 1) + b;
+                auto it = edgeOf.find(key);
                 if (it != edgeOf.end() && edges[it->second].cost <= cost) return;
                 if (!tested) {
                     removable = Removable(land);
                     tested = true;
                 }
-                if (removable) keepEdge(a, b, cost, land);
+                if (!removable) return;
+                if (it != edgeOf.end()) {
+                    edges[it->second].cost = cost;
+                    edges[it->second].land = land;
+                } else {
+                    edgeOf.emplace(key, edges.size());
+                    edges.push_back(Edge{a, b, cost, land});
+                }
             });
         }
         // Bellman-Ford from every city at once; a cycle of the predecessor
@@ -1442,49 +1464,28 @@ void Balancer::ShortenByCycles() {
         }
         if (rings.empty()) break;
         int movedRings = 0;
-        bool cutOffMoved = false;
         for (const std::vector<int32_t>& cycle : rings) {
-            struct Done {
-                int32_t land, dist;
-                uint8_t conn;
-            };
-            std::vector<Done> done;
+            std::vector<std::pair<int32_t, int32_t>> done;  // land, its old distance
             bool ok = true;
             for (int32_t e : cycle) {
                 const Edge& edge = edges[e];
-                const int land = edge.land;
-                const bool whole = conn[land] != 0;
-                if (owner[land] != edge.from || (whole && (!Removable(land) || !touches(land, edge.to)))) {
+                if (owner[edge.land] != edge.from || !Removable(edge.land) || !touches(edge.land, edge.to)) {
                     ok = false;
                     break;
                 }
-                done.push_back(Done{land, ownDist[land], conn[land]});
-                Move(land, edge.to);
-                if (!whole) {
-                    // Still cut off unless it joins the new area: the
-                    // flood after the round settles what it links.
-                    if (!touches(land, edge.to)) {
-                        conn[land] = 0;
-                        --connCount[edge.to];
-                    }
-                    cutOffMoved = true;
-                }
+                done.emplace_back(edge.land, ownDist[edge.land]);
+                Move(edge.land, edge.to);
             }
             if (!ok) {
                 for (size_t k = done.size(); k-- > 0;) {
                     const Edge& edge = edges[cycle[k]];
-                    Move(done[k].land, edge.from);
-                    ownDist[done[k].land] = done[k].dist;
-                    if (!done[k].conn) {
-                        conn[done[k].land] = 0;
-                        --connCount[edge.from];
-                    }
+                    Move(edge.land, edge.from);
+                    ownDist[edge.land] = done[k].second;
                 }
                 continue;
             }
             ++movedRings;
         }
-        if (cutOffMoved) FloodAll();
         if (movedRings == 0) break;
     }
 }
