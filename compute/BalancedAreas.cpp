@@ -1293,8 +1293,17 @@ void Balancer::Repair() {
     }
     owner.swap(best.owner);
     FloodAll();
+    // The pair trades and rings keep counts and whole land, but not which
+    // cells a city's villages could stand on: taken back where they would
+    // leave the areas worse than they were kept.
+    const std::vector<int32_t> kept = owner;
     Polish();
     ShortenByCycles();
+    FloodAll();
+    if (Shortfall() > best.shortfall) {
+        owner = kept;
+        FloodAll();
+    }
     report.detachedCells = CountDetached();
 }
 
