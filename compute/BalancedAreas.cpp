@@ -49,6 +49,7 @@ constexpr int64_t kCutCost = 10000000;
 constexpr int64_t kUnknownDistance = 1000000;
 constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
+constexpr int kCutOffRounds = 3;
 // Trades that leave the main land's distance more than 1 / kFarTrades above
 // the assignment's are measured against areas grown from its prices.
 constexpr int64_t kFarTrades = 100;
@@ -154,6 +155,7 @@ private:
     int64_t MainDistance();
     void Offer(Best& best, int64_t shortfall);
     void StartFromPotentials();
+    void PlaceCutOffAgain(Best& best);
     void Repair();
     void Polish();
     void ShortenByCycles();
@@ -1201,6 +1203,35 @@ void Balancer::Offer(Best& best, int64_t shortfall) {
     best.distance = distance;
 }
 
+// The present balanced areas with their cut-off cells freed, and the chains
+// that may cut placing them anew, while that leaves fewer cells cut off:
+// a chain that cut a cell off early can place it better once the others
+// are placed. Each result is offered to best. Right after FloodAll.
+void Balancer::PlaceCutOffAgain(Best& best) {
+    int64_t shortfall = Shortfall();
+    for (int round = 0; round < kCutOffRounds && shortfall > 0; ++round) {
+        const std::vector<int32_t> before = owner, beforeDist = ownDist, beforeCount = count;
+        for (size_t land = 0; land < landNode.size(); ++land) {
+            if (!onMain[land] || owner[land] <= 0 || conn[land]) continue;
+            --count[owner[land]];
+            owner[land] = 0;
+        }
+        frozen.assign(cities + 1, 0);
+        FloodAll();
+        const bool balanced = BalanceCutting();
+        const int64_t now = balanced ? Shortfall() : shortfall;
+        if (balanced) Offer(best, now);
+        if (now >= shortfall) {
+            owner = before;
+            ownDist = beforeDist;
+            count = beforeCount;
+            FloodAll();
+            return;
+        }
+        shortfall = now;
+    }
+}
+
 // Areas from the assignment's prices, grown along the check's steps: the
 // state that the rounds, the free cells' handing out and the cutting chains
 // then start from.
@@ -1287,7 +1318,10 @@ void Balancer::Repair() {
                 count = tradedCount;
                 frozen.assign(cities + 1, 0);
                 FloodAll();
-                if (BalanceCutting()) Offer(best, Shortfall());
+                if (BalanceCutting()) {
+                    Offer(best, Shortfall());
+                    PlaceCutOffAgain(best);
+                }
             }
         }
     }

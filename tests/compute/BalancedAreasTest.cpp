@@ -270,15 +270,15 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
     EXPECT_LT(detached, 150);
 }
 
-// The benchmarks' generated maps, measured against the transportation
-// optimum, with what each row guards:
+// Maps of the benchmark families (generated, unless said), measured against
+// the transportation optimum, with what each row guards:
 // - 60 x 40 seed 6: the trades that join the assignment's cut-off cells
 //   carry cells far (1.0713); areas grown from the assignment's prices come
 //   out shorter (1.0088), and rings of areas that each hand a border cell
 //   on shorten them again (1.0077), every area whole;
 // - 60 x 40 seed 19: a neck of one cell beside a city shuts two cities in
 //   with 63 cells less than they need; those cells go to them cut off, as
-//   near to them as the areas around allow (1.0034; 1.0596 while the free
+//   near to them as the areas around allow (1.0003; 1.0596 while the free
 //   cells' chains were priced from the solver's raw potentials, 1.0949
 //   without whole cells going cut off to short cities);
 // - 60 x 40 seed 8: the same pricing (1.0548 before), and no chain that
@@ -287,18 +287,22 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
 // - 60 x 40 seed 20: the chains that may cut also run from where the trades
 //   stopped (1.0087 and 9 cells cut off without);
 // - 120 x 120 seed 2: the areas kept never leave a city too few plain Land
-//   cells for Place Villages, which a city with two whole cells would fail.
+//   cells for Place Villages, which a city with two whole cells would fail;
+// - 120 x 120 land in one piece, seed 10: the cut-off cells of the chains
+//   from where the trades stopped placed anew (1.0752 without: the other
+//   areas that keep as few cells cut off lie far from the optimum).
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     struct Case {
-        int size, seed;
+        int family, size, seed;
         double bound;
         int cutOffAtMost;
     };
-    for (const Case& k : {Case{0, 6, 1.0080, 0}, Case{0, 19, 1.0100, 63}, Case{0, 8, 1.0150, 48},
-                          Case{0, 20, 1.0060, 8}, Case{3, 2, 1.0150, 186}}) {
-        SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " seed " + std::to_string(k.seed));
+    for (const Case& k : {Case{0, 0, 6, 1.0080, 0}, Case{0, 0, 19, 1.0100, 63}, Case{0, 0, 8, 1.0150, 48},
+                          Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21}}) {
+        SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
+                     std::to_string(k.seed));
         bench::MapInfo info;
-        auto m = bench::MakeFamilyMap(0, bench::kSizes[k.size], k.seed, &info);
+        auto m = bench::MakeFamilyMap(k.family, bench::kSizes[k.size], k.seed, &info);
         ASSERT_EQ(m->cityCount, m->maxCities);
         CityAreasOutcome outcome;
         ASSERT_EQ(Balanced(*m, &outcome), 1);
