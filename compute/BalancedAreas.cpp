@@ -1309,7 +1309,10 @@ void Balancer::Repair() {
             owner = grown;
             ownDist = grownDist;
             count = grownCount;
-            if (BalanceCutting()) Offer(best, Shortfall());
+            if (BalanceCutting()) {
+                Offer(best, Shortfall());
+                PlaceCutOffAgain(best);
+            }
             if (best.shortfall > 0) {
                 // The same chains from where the trades stopped, every city
                 // free again: their areas lie nearer the assignment's.
