@@ -49,7 +49,7 @@ constexpr int64_t kCutCost = 10000000;
 constexpr int64_t kUnknownDistance = 1000000;
 constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
-constexpr int kCutOffRounds = 3;
+constexpr int kCutOffRounds = 2;
 // Trades that leave the main land's distance more than 1 / kFarTrades above
 // the assignment's are measured against areas grown from its prices.
 constexpr int64_t kFarTrades = 100;
