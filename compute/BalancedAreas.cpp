@@ -157,6 +157,13 @@ private:
     void StartFromPotentials();
     void PlaceCutOffAgain(Best& best);
     void Repair();
+    struct HandOver {
+        int32_t from, to;
+        int64_t cost;  // the distance it adds
+        int32_t land;
+    };
+    void CheapestHandOvers(std::vector<HandOver>& out);
+    bool JoinsArea(int land, int city) const;
     void Polish();
     void ShortenByCycles();
 
@@ -1098,7 +1105,7 @@ bool Balancer::FillFromFree() {
         for (int c = 1; c <= cities; ++c) {
             if (count[c] >= quota) continue;
             const int known = Known(land, c);
-            offers.push_back({known >= 0 ? known : 1000000 + StraightLine(c, land), land, c});
+            offers.push_back({known >= 0 ? known : static_cast<int32_t>(kUnknownDistance + StraightLine(c, land)), land, c});
         }
     }
     std::sort(offers.begin(), offers.end());
@@ -1349,39 +1356,17 @@ void Balancer::Repair() {
 // old one, each leaving an area that stays whole and joining the other's
 // connected part. Counts, cut-off cells and connectivity stay as they are.
 void Balancer::Polish() {
-    const int32_t lands = static_cast<int32_t>(landNode.size());
     struct Offer {
         int64_t gain;
         int32_t land;
     };
-    std::vector<std::pair<int64_t, Offer>> best;  // key from * (cities + 1) + to
+    std::vector<HandOver> handOvers;
     std::vector<int64_t> keys;
     for (int pass = 0; pass < kPolishPasses; ++pass) {
         // The best cell each area could hand to each touching area.
+        CheapestHandOvers(handOvers);
         std::unordered_map<int64_t, Offer> offers;
-        for (int32_t land = 0; land < lands; ++land) {
-            const int a = owner[land];
-            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
-            bool tested = false, removable = false;
-            ForEachLink(land, [&](int n, int) {
-                const int b = owner[n];
-                if (b <= 0 || b == a || !conn[n]) return;
-                // True path distances only: the bounds through neighbours
-                // would promise gains that are not there.
-                const int from = Known(land, a), to = Known(land, b);
-                if (from < 0 || to < 0) return;
-                const int64_t gain = int64_t{from} - to;
-                const int64_t key = int64_t{a} * (cities + 1) + b;
-                auto it = offers.find(key);
-                if (it != offers.end() && it->second.gain >= gain) return;
-                if (!tested) {
-                    removable = Removable(land);
-                    tested = true;
-                }
-                if (!removable) return;
-                offers[key] = Offer{gain, land};
-            });
-        }
+        for (const HandOver& h : handOvers) offers[int64_t{h.from} * (cities + 1) + h.to] = Offer{-h.cost, h.land};
         keys.clear();
         for (const auto& [key, offer] : offers) keys.push_back(key);
         std::sort(keys.begin(), keys.end());
@@ -1396,15 +1381,10 @@ void Balancer::Polish() {
             // Re-checked against the swaps made since the offers were taken.
             const int la = there.land, lb = here.land;
             if (owner[la] != a || owner[lb] != b || !Removable(la)) continue;
-            auto touches = [&](int land, int city) {
-                bool t = false;
-                ForEachLink(land, [&](int n, int) { t |= n != land && owner[n] == city && conn[n]; });
-                return t;
-            };
-            if (!touches(la, b)) continue;
+            if (!JoinsArea(la, b)) continue;
             const int32_t oldDistA = ownDist[la];
             Move(la, b);
-            if (!Removable(lb) || !touches(lb, a)) {
+            if (!Removable(lb) || !JoinsArea(lb, a)) {
                 Move(la, a);
                 ownDist[la] = oldDistA;
                 continue;
@@ -1416,63 +1396,66 @@ void Balancer::Polish() {
     }
 }
 
+// For every area and every area it touches, the cheapest connected border
+// cell that can leave it and join the other's connected part, by the true
+// path distances it adds (the bounds through neighbours would promise gains
+// that are not there); the first of equal ones. Right after FloodAll.
+void Balancer::CheapestHandOvers(std::vector<HandOver>& out) {
+    out.clear();
+    std::unordered_map<int64_t, size_t> index;  // from * (cities + 1) + to -> out
+    for (int32_t land = 0; land < static_cast<int32_t>(landNode.size()); ++land) {
+        const int a = owner[land];
+        if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
+        const int from = Known(land, a);
+        if (from < 0) continue;
+        bool tested = false, removable = false;
+        ForEachLink(land, [&](int n, int) {
+            const int b = owner[n];
+            if (b <= 0 || b == a || !conn[n]) return;
+            const int to = Known(land, b);
+            if (to < 0) return;
+            const int64_t cost = int64_t{to} - from;
+            const int64_t key = int64_t{a} * (cities + 1) + b;
+            auto it = index.find(key);
+            if (it != index.end() && out[it->second].cost <= cost) return;
+            if (!tested) {
+                removable = Removable(land);
+                tested = true;
+            }
+            if (!removable) return;
+            if (it != index.end()) {
+                out[it->second].cost = cost;
+                out[it->second].land = land;
+            } else {
+                index.emplace(key, out.size());
+                out.push_back(HandOver{a, b, cost, land});
+            }
+        });
+    }
+}
+
+// Whether the cell touches the connected part of the city's area.
+bool Balancer::JoinsArea(int land, int city) const {
+    bool t = false;
+    ForEachLink(land, [&](int n, int) { t |= owner[n] == city && conn[n]; });
+    return t;
+}
+
 // Rings of areas that shorten the whole: each area of the ring hands a
 // border cell to the next one, so every count stays, where the distances
 // added and saved sum to less than nothing (true path distances only).
 // The rings are the negative cycles of a graph whose nodes are the cities
-// and whose edge a -> b is the cheapest cell that a can hand to b; a pair
-// trade is a ring of two. Each cell moves only where it leaves its area
-// whole and joins the next one's connected part, checked as the ring's
-// cells move; a ring that fails a check goes back.
+// and whose edges are the cheapest hand-overs; a pair trade is a ring of
+// two. Each cell moves only where it leaves its area whole and joins the
+// next one's connected part, checked as the ring's cells move; a ring that
+// fails a check goes back.
 void Balancer::ShortenByCycles() {
-    const int32_t lands = static_cast<int32_t>(landNode.size());
-    struct Edge {
-        int32_t from, to;
-        int64_t cost;
-        int32_t land;
-    };
-    std::unordered_map<int64_t, size_t> edgeOf;  // from * (cities + 1) + to -> edges
-    std::vector<Edge> edges;
+    std::vector<HandOver> edges;
     std::vector<int64_t> dist(cities + 1);
     std::vector<int32_t> pred(cities + 1), predEdge(cities + 1), seen(cities + 1);
     std::vector<int32_t> ring;
-    auto touches = [&](int land, int city) {
-        bool t = false;
-        ForEachLink(land, [&](int n, int) { t |= owner[n] == city && conn[n]; });
-        return t;
-    };
     for (int round = 0; round < kCycleRounds; ++round) {
-        edgeOf.clear();
-        edges.clear();
-        for (int32_t land = 0; land < lands; ++land) {
-            const int a = owner[land];
-            if (!onMain[land] || a <= 0 || !conn[land] || cityOf[land]) continue;
-            const int from = Known(land, a);
-            if (from < 0) continue;
-            bool tested = false, removable = false;
-            ForEachLink(land, [&](int n, int) {
-                const int b = owner[n];
-                if (b <= 0 || b == a || !conn[n]) return;
-                const int to = Known(land, b);
-                if (to < 0) return;
-                const int64_t cost = int64_t{to} - from;
-                const int64_t key = int64_t{a} * (cities + 1) + b;
-                auto it = edgeOf.find(key);
-                if (it != edgeOf.end() && edges[it->second].cost <= cost) return;
-                if (!tested) {
-                    removable = Removable(land);
-                    tested = true;
-                }
-                if (!removable) return;
-                if (it != edgeOf.end()) {
-                    edges[it->second].cost = cost;
-                    edges[it->second].land = land;
-                } else {
-                    edgeOf.emplace(key, edges.size());
-                    edges.push_back(Edge{a, b, cost, land});
-                }
-            });
-        }
+        CheapestHandOvers(edges);
         // Bellman-Ford from every city at once; a cycle of the predecessor
         // links is a negative one, and such cycles never share a city.
         std::fill(dist.begin(), dist.end(), 0);
@@ -1481,7 +1464,7 @@ void Balancer::ShortenByCycles() {
         for (int pass = 0; pass <= cities && rings.empty(); ++pass) {
             bool relaxed = false;
             for (size_t e = 0; e < edges.size(); ++e) {
-                const Edge& edge = edges[e];
+                const HandOver& edge = edges[e];
                 if (dist[edge.from] + edge.cost < dist[edge.to]) {
                     dist[edge.to] = dist[edge.from] + edge.cost;
                     pred[edge.to] = edge.from;
@@ -1514,8 +1497,8 @@ void Balancer::ShortenByCycles() {
             std::vector<std::pair<int32_t, int32_t>> done;  // land, its old distance
             bool ok = true;
             for (int32_t e : cycle) {
-                const Edge& edge = edges[e];
-                if (owner[edge.land] != edge.from || !Removable(edge.land) || !touches(edge.land, edge.to)) {
+                const HandOver& edge = edges[e];
+                if (owner[edge.land] != edge.from || !Removable(edge.land) || !JoinsArea(edge.land, edge.to)) {
                     ok = false;
                     break;
                 }
@@ -1524,7 +1507,7 @@ void Balancer::ShortenByCycles() {
             }
             if (!ok) {
                 for (size_t k = done.size(); k-- > 0;) {
-                    const Edge& edge = edges[cycle[k]];
+                    const HandOver& edge = edges[cycle[k]];
                     Move(edge.land, edge.from);
                     ownDist[edge.land] = done[k].second;
                 }
