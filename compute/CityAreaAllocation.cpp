@@ -329,6 +329,19 @@ public:
         fromGrid = true;
         grown.clear();
     }
+    // The attempts of the round that runs from here are kept, so that a
+    // round that repeats it can give their progress reports again.
+    void StartRound(int retryCount) {
+        roundAttempts.clear();
+        roundStart = retryCount;
+    }
+    // The kept round's reports, as a round starting at retryCount gives them.
+    void RepeatRound(int retryCount) const {
+        if (!progress) return;
+        for (const Attempt& a : roundAttempts)
+            for (int32_t k = 0; k < a.assigned; ++k)
+                progress(userData, a.retries - roundStart + retryCount, Percent(a.assignedBefore + k));
+    }
 
 private:
     static constexpr int32_t kNone = INT32_MAX;
@@ -374,10 +387,19 @@ private:
     bool IsOpen(int key) const {
         return static_cast<unsigned>(key) >= open.size() || open[key] != 0;
     }
+    // An attempt reports before each cell it assigns, and every cell it
+    // assigns adds one to the count: its reports follow from the count it
+    // started at and the cells it assigned.
+    struct Attempt {
+        int32_t retries, assignedBefore, assigned;
+    };
+
+    int Percent(int64_t assigned) const {
+        return static_cast<int>(totalCells ? assigned * 100 / totalCells : 0);
+    }
     void Report() {
         if (!progress) return;
-        const int64_t percent = totalCells ? counts.assignedCells * int64_t{100} / totalCells : 0;
-        progress(userData, retries, static_cast<int>(percent));
+        progress(userData, retries, Percent(counts.assignedCells));
     }
 
     CAreaCalculator& calc;
@@ -387,6 +409,8 @@ private:
     void* userData = nullptr;
     int64_t totalCells = 0;
     int retries = 0;
+    std::vector<Attempt> roundAttempts;
+    int roundStart = 0;
 
     std::vector<Queued> cell;       // Q in scan order
     std::vector<int32_t> score;     // contested score; kNone outside Q or with
@@ -626,7 +650,10 @@ int CCityGrowth::Run(std::vector<int32_t>& forced, const std::vector<int32_t>& m
                      int retryCount, bool& restart) {
     retries = retryCount;
     Build(marked);
+    const int32_t assignedBefore = counts.assignedCells;
     const int result = Grow(forced, restart);
+    if (progress)
+        roundAttempts.push_back(Attempt{retries, assignedBefore, static_cast<int32_t>(grown.size())});
     // Nothing reads the nodes of the cells assigned here before the next
     // commit clears them again, so they are written only when no attempt
     // follows: every city full, or the end for a land too small.
@@ -663,6 +690,36 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
             threshold = std::max(threshold, best) + area_scores::kThresholdStep;
         }
     }
+}
+
+// A print of every candidate list (two independent 64-bit hashes): equal
+// prints after two spreads mean the wider spread found nothing new.
+struct ListsPrint {
+    uint64_t a = 0, b = 0;
+    bool operator==(const ListsPrint&) const = default;
+};
+
+ListsPrint PrintLists(CAreaCalculator& calc) {
+    ListsPrint p{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    auto mix = [&p](uint64_t v) {
+        p.a = (p.a ^ v) * 0x100000001b3ull;
+        uint64_t z = p.b + v + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        p.b = z ^ (z >> 31);
+    };
+    for (int32_t index : PassableNodes(calc)) {
+        const CandidateList& list = calc.nodes[index].candidates;
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(index)) << 32 |
+            static_cast<uint32_t>(static_cast<uint16_t>(list.count)) << 16 |
+            static_cast<uint16_t>(list.openCount));
+        for (int e = 0; e < list.count; ++e) {
+            const Candidate& c = list.entries[e];
+            mix(static_cast<uint64_t>(static_cast<uint32_t>(c.dist)) << 32 |
+                static_cast<uint32_t>(static_cast<uint16_t>(c.key)) << 8 | c.fixed);
+        }
+    }
+    return p;
 }
 
 // Every city open again with its own cell.
@@ -765,8 +822,18 @@ int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void
     bool restart = true;
     CCityGrowth& growth = scratch->growth;
     growth.Begin(progress, userData, total);
+    growth.StartRound(retries);
     std::vector<int32_t>& marked = scratch->marked;
     marked.clear();
+    // A round of attempts runs from one spread to the next. Each round
+    // starts from the same reset state and reads nothing but the lists and
+    // the map, so a round whose lists print as the last round's repeats it
+    // exactly: the same attempts, the same map writes (which then change
+    // nothing), the same failed commit. Such rounds are counted, not run,
+    // but for one that the retry budget or the radius limit would end; their
+    // progress reports are the last round's, retold.
+    ListsPrint lastPrint = PrintLists(calc);
+    int roundStart = 0;
     while (restart) {
         restart = false;
         int all = 1;
@@ -803,6 +870,22 @@ int CCityAreaAllocation::Run(const char** error, ProgressCallback progress, void
                 SetError(error, kNoAreas);
                 return 0;
             }
+            ListsPrint print = PrintLists(calc);
+            while (print == lastPrint) {
+                const int length = retries - roundStart;  // the last round's retries, its closing one included
+                if (retryBudget > 0 && static_cast<int64_t>(retries) + length > retryBudget) break;
+                if (radius + area_scores::kRadiusStep > radiusLimit) break;
+                growth.RepeatRound(retries);
+                roundStart = retries;
+                retries += length;
+                radius += area_scores::kRadiusStep;
+                ResetCells(calc, counts);
+                SpreadAllCitiesFast(calc, radius);
+                print = PrintLists(calc);
+            }
+            lastPrint = print;
+            roundStart = retries;
+            growth.StartRound(retries);
             fillOutside();
             restart = true;
             continue;
