@@ -306,6 +306,13 @@ private:
 // So the new Q is the old one without the cells forced out (the marked ones
 // and the cities' own cells stay outside), the owners change only at the
 // cells grown and marked, and the lists do not change at all.
+//
+// So Build keeps the state it made for the last attempt (the start) and
+// makes the next one from it: the cells forced out leave Q, the scores of
+// the cells beside a marked cell whose owner changed follow that owner, and
+// the cells that watch a city the commit filled look again. The cells that
+// left Q keep their records, dead, until the cells are reset: the order of
+// the live ones, and so every pass, stays that of a Q made anew.
 class CCityGrowth {
 public:
     CCityGrowth(CAreaCalculator& c, CityCounts& n, CMapWrites& w) : calc(c), counts(n), writes(w) {}
@@ -355,11 +362,24 @@ private:
         // never queued) where not passable. Queued cells are passable, so
         // all four lie in the grid.
         int32_t side[4];
+    };
+    // What an attempt changes of a record.
+    struct Look {
         int16_t firstKey;   // first open city, 0 when none
         int16_t secondKey;  // second open city
         int8_t openSeen;    // open cities in its list, at most 2
         int8_t openFrom;    // entries before it were closed at the last look
         uint8_t state;      // kQueued while in Q
+    };
+    // What Build makes for an attempt and the attempt changes.
+    struct State {
+        std::vector<Look> look;         // per record
+        std::vector<int32_t> score;     // contested score; kNone outside Q or with
+                                        // fewer than 2 open cities (padded to 64)
+        CPositionSet certain;           // queued cells with at most one open city
+        std::vector<uint8_t> open;      // city -> 1 while it takes cells
+        std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
+        int alive = 0;                  // records in Q
     };
     struct Head {
         int32_t d1, d2;
@@ -368,9 +388,12 @@ private:
     };
 
     void Build(const std::vector<int32_t>& marked);
+    void BuildFromGrid();
+    void LookAtAll();
+    bool FollowCommit(const std::vector<int32_t>& marked);
     int Grow(std::vector<int32_t>& forced, bool& restart);
     void SetScore(int pos, int32_t v) {
-        score[pos] = v;
+        work.score[pos] = v;
         admitted.Put(pos, v <= admitLimit);
     }
     void Refresh(int pos, int from);
@@ -381,11 +404,11 @@ private:
     int ContestedPass(int32_t threshold, bool& assignedAny);
     int32_t MinScore() const {
         int32_t m = kNone;
-        for (int32_t v : score) m = std::min(m, v);
+        for (int32_t v : work.score) m = std::min(m, v);
         return m;
     }
     bool IsOpen(int key) const {
-        return static_cast<unsigned>(key) >= open.size() || open[key] != 0;
+        return static_cast<unsigned>(key) >= work.open.size() || work.open[key] != 0;
     }
     // An attempt reports before each cell it assigns, and every cell it
     // assigns adds one to the count: its reports follow from the count it
@@ -412,16 +435,13 @@ private:
     std::vector<Attempt> roundAttempts;
     int roundStart = 0;
 
-    std::vector<Queued> cell;       // Q in scan order
-    std::vector<int32_t> score;     // contested score; kNone outside Q or with
-                                    // fewer than 2 open cities (Q padded to 64)
-    std::vector<int32_t> posOf;     // slot -> position, -1 outside Q
+    std::vector<Queued> cell;       // Q in scan order, and the cells that left it since the reset
+    std::vector<int32_t> posOf;     // slot -> position of its record, -1 none
     std::vector<int16_t> owner;     // slot -> node.city
     std::vector<Head> heads;        // slot -> first two list entries
-    std::vector<uint8_t> open;      // city -> 1 while it takes cells
-    std::vector<std::vector<int32_t>> watchers;  // city -> positions watching it
     std::vector<int32_t> grown;     // slots of the cells assigned by the attempt
-    CPositionSet certain;           // queued cells with at most one open city
+    State work;                     // the attempt's
+    State start;                    // as Build made it for the attempt
     CPositionSet admitted;          // queued cells with score <= admitLimit
     int32_t admitLimit = INT32_MIN;
     bool fromGrid = true;
@@ -437,79 +457,137 @@ void CCityGrowth::Build(const std::vector<int32_t>& marked) {
         heads.assign(slotCount, Head{});
         fromGrid = true;
     }
-    for (const Queued& q : cell) posOf[q.slot] = -1;
-    if (fromGrid) {
-        cell.clear();
-        // The passable cells come in ascending index order, so the column
-        // follows from a running bound instead of a division.
-        int column = 0, columnStart = 0;
-        for (int32_t index : PassableNodes(calc)) {
-            while (index >= columnStart + calc.rows) {
-                ++column;
-                columnStart += calc.rows;
-            }
-            const int32_t slot = calc.nodes.Slot(index);
-            const AreaNode& node = calc.nodes.Stored()[slot];
-            owner[slot] = node.city;
-            const CandidateList& list = node.candidates;
-            Head& h = heads[slot];
-            h.count = static_cast<int8_t>(std::min<int>(list.count, 2));
-            h.k1 = h.count > 0 ? list.entries[0].key : 0;
-            h.d1 = h.count > 0 ? list.entries[0].dist : 0;
-            h.k2 = h.count > 1 ? list.entries[1].key : 0;
-            h.d2 = h.count > 1 ? list.entries[1].dist : 0;
-            if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
-                Queued q{};
-                q.index = index;
-                q.slot = slot;
-                q.column = column;
-                q.row = index - columnStart;
-                const int32_t* next = calc.nodes.StepsOf(slot);
-                for (int k = 0; k < 4; ++k) q.side[k] = next[kSideSteps[k]];
-                cell.push_back(q);
-            }
-        }
-        fromGrid = false;
-    } else {
-        size_t kept = 0;
-        for (const Queued& q : cell) {
-            if (q.state == kForcedOut) continue;
-            Queued k{};
-            k.index = q.index;
-            k.slot = q.slot;
-            k.column = q.column;
-            k.row = q.row;
-            std::copy(q.side, q.side + 4, k.side);
-            cell[kept++] = k;
-        }
-        cell.resize(kept);
-        for (int32_t slot : grown) owner[slot] = 0;  // as their nodes still are
-        for (int32_t index : marked) owner[calc.nodes.Slot(index)] = calc.nodes[index].city;
-    }
+    for (int32_t slot : grown) owner[slot] = 0;  // as their nodes still are
     grown.clear();
-    open.assign(calc.cityStates.size(), 1);
-    for (size_t c = 1; c < open.size(); ++c) open[c] = calc.cityStates[c].open != 0;
-
-    const int n = static_cast<int>(cell.size());
-    watchers.resize(calc.cityStates.size());
-    for (auto& w : watchers) w.clear();
-    certain.Reset(n);
-    admitted.Reset(n);
-    score.assign(admitted.Capacity(), kNone);  // kNone after the last cell too
+    if (fromGrid) {
+        BuildFromGrid();
+        LookAtAll();
+    } else if (!FollowCommit(marked)) {
+        LookAtAll();
+    }
+    admitted.Reset(static_cast<int>(cell.size()));
     admitLimit = INT32_MIN;  // no score is this low: the first pass sets it
+    head = 0;
+    start = work;
+}
+
+// Q and the owners as the grid holds them.
+void CCityGrowth::BuildFromGrid() {
+    for (const Queued& q : cell) posOf[q.slot] = -1;
+    cell.clear();
+    // The passable cells come in ascending index order, so the column
+    // follows from a running bound instead of a division.
+    int column = 0, columnStart = 0;
+    for (int32_t index : PassableNodes(calc)) {
+        while (index >= columnStart + calc.rows) {
+            ++column;
+            columnStart += calc.rows;
+        }
+        const int32_t slot = calc.nodes.Slot(index);
+        const AreaNode& node = calc.nodes.Stored()[slot];
+        owner[slot] = node.city;
+        const CandidateList& list = node.candidates;
+        Head& h = heads[slot];
+        h.count = static_cast<int8_t>(std::min<int>(list.count, 2));
+        h.k1 = h.count > 0 ? list.entries[0].key : 0;
+        h.d1 = h.count > 0 ? list.entries[0].dist : 0;
+        h.k2 = h.count > 1 ? list.entries[1].key : 0;
+        h.d2 = h.count > 1 ? list.entries[1].dist : 0;
+        if (node.mark == 0 && !IsOwnCityCell(calc, index)) {
+            Queued q{};
+            q.index = index;
+            q.slot = slot;
+            q.column = column;
+            q.row = index - columnStart;
+            const int32_t* next = calc.nodes.StepsOf(slot);
+            for (int k = 0; k < 4; ++k) q.side[k] = next[kSideSteps[k]];
+            posOf[slot] = static_cast<int32_t>(cell.size());
+            cell.push_back(q);
+        }
+    }
+    fromGrid = false;
+    work.look.assign(cell.size(), Look{0, 0, 0, 0, kQueued});
+}
+
+// Every record in Q looks at its list afresh, the open states read from the
+// cities.
+void CCityGrowth::LookAtAll() {
+    work.open.assign(calc.cityStates.size(), 1);
+    for (size_t c = 1; c < work.open.size(); ++c) work.open[c] = calc.cityStates[c].open != 0;
+    const int n = static_cast<int>(cell.size());
+    work.watchers.resize(calc.cityStates.size());
+    for (auto& w : work.watchers) w.clear();
+    work.certain.Reset(n);
+    admitted.Reset(n);
+    admitLimit = INT32_MIN;
+    work.score.assign(admitted.Capacity(), kNone);  // kNone after the last cell too
+    work.alive = 0;
     for (int pos = 0; pos < n; ++pos) {
-        const int32_t slot = cell[pos].slot;
-        posOf[slot] = pos;
+        Look& l = work.look[pos];
+        if (l.state != kQueued) continue;
+        l = Look{0, 0, 0, 0, kQueued};
+        ++work.alive;
         // While the first two entries are open they are the first two open
         // ones, and the scan of the list is not needed.
-        const Head& h = heads[slot];
+        const Head& h = heads[cell[pos].slot];
         if ((h.count < 1 || IsOpen(h.k1)) && (h.count < 2 || IsOpen(h.k2)))
             Take(pos, h.count, h.k1, h.d1, h.k2, h.d2, 0);
         else
             Refresh(pos, 0);
     }
-    head = 0;
-    alive = n;
+}
+
+// The last attempt's start made into this one's, as the commit changed the
+// cells: false where a city is open again that was full (a fresh look is
+// needed then).
+bool CCityGrowth::FollowCommit(const std::vector<int32_t>& marked) {
+    work = start;
+    std::vector<uint8_t>& open = work.open;
+    // The cells marked since: out of Q. Then every marked cell whose owner
+    // changed changes the scores of the queued cells beside it whose first
+    // city it was or is.
+    for (int32_t index : marked) {
+        const int32_t slot = calc.nodes.Slot(index);
+        const int p = posOf[slot];
+        if (p >= 0 && work.look[p].state == kQueued) {
+            work.look[p].state = kForcedOut;
+            work.certain.Put(p, false);
+            work.score[p] = kNone;
+            --work.alive;
+        }
+    }
+    for (int32_t index : marked) {
+        const int32_t slot = calc.nodes.Slot(index);
+        const int16_t now = calc.nodes.Stored()[slot].city;
+        const int16_t was = owner[slot];
+        if (now == was) continue;
+        owner[slot] = now;
+        const int32_t* next = calc.nodes.StepsOf(slot);
+        for (int k = 0; k < 4; ++k) {
+            const int p = posOf[next[kSideSteps[k]]];
+            if (p < 0 || work.score[p] == kNone) continue;  // outside Q, or no contest
+            const int first = work.look[p].firstKey;
+            if (first == -1) continue;
+            if (first == was) work.score[p] += area_scores::kCityNeighbourWeight;
+            if (first == now) work.score[p] -= area_scores::kCityNeighbourWeight;
+        }
+    }
+    for (size_t c = 1; c < open.size(); ++c)
+        if (open[c] == 0 && calc.cityStates[c].open != 0) return false;
+    // The cities the commit filled: their watchers look again.
+    for (size_t c = 1; c < open.size(); ++c) {
+        if (open[c] == 0 || calc.cityStates[c].open != 0) continue;
+        open[c] = 0;
+        std::vector<int32_t>& watching = work.watchers[c];
+        for (size_t k = 0; k < watching.size(); ++k) {
+            const int p = watching[k];
+            const Look& w = work.look[p];
+            if (w.state == kQueued && (w.firstKey == static_cast<int>(c) || w.secondKey == static_cast<int>(c)))
+                Refresh(p, w.openFrom);
+        }
+        watching.clear();
+    }
+    return true;
 }
 
 // Takes the cell's first two open cities and its score afresh. The scan of
@@ -539,16 +617,18 @@ void CCityGrowth::Refresh(int pos, int from) {
 // Records the first two open cities (seen of them, the first at entry
 // `first`) and the score they give.
 void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int first) {
-    Queued& q = cell[pos];
-    q.openSeen = static_cast<int8_t>(seen);
-    q.openFrom = static_cast<int8_t>(first);
-    certain.Put(pos, seen <= 1);
-    if (k1 != q.firstKey && k1 > 0 && k1 < static_cast<int>(watchers.size()))
+    const Queued& q = cell[pos];
+    Look& l = work.look[pos];
+    l.openSeen = static_cast<int8_t>(seen);
+    l.openFrom = static_cast<int8_t>(first);
+    work.certain.Put(pos, seen <= 1);
+    std::vector<std::vector<int32_t>>& watchers = work.watchers;
+    if (k1 != l.firstKey && k1 > 0 && k1 < static_cast<int>(watchers.size()))
         watchers[k1].push_back(pos);
-    if (k2 != q.secondKey && k2 > 0 && k2 < static_cast<int>(watchers.size()))
+    if (k2 != l.secondKey && k2 > 0 && k2 < static_cast<int>(watchers.size()))
         watchers[k2].push_back(pos);
-    q.firstKey = static_cast<int16_t>(k1);
-    q.secondKey = static_cast<int16_t>(k2);
+    l.firstKey = static_cast<int16_t>(k1);
+    l.secondKey = static_cast<int16_t>(k2);
     if (seen < 2) {
         SetScore(pos, kNone);
     } else {
@@ -563,11 +643,10 @@ void CCityGrowth::Take(int pos, int seen, int k1, int d1, int k2, int d2, int fi
 }
 
 void CCityGrowth::Remove(int pos, uint8_t state) {
-    certain.Put(pos, false);
+    work.certain.Put(pos, false);
     SetScore(pos, kNone);
-    cell[pos].state = state;
-    posOf[cell[pos].slot] = -1;
-    --alive;
+    work.look[pos].state = state;
+    --work.alive;
 }
 
 // Assigns the queued cell at pos to c; updates the queued cells whose score
@@ -579,20 +658,19 @@ int CCityGrowth::Assign(int pos, int c) {
     owner[q.slot] = static_cast<int16_t>(c);
     grown.push_back(q.slot);
     const int filled = CountCityCell(calc, counts, writes, c, q.slot, q.column, q.row);
-    if (filled) open[c] = 0;
+    if (filled) work.open[c] = 0;
     for (int32_t side : q.side) {
         const int p = posOf[side];
         if (p < 0) continue;
-        Queued& s = cell[p];
-        if (s.firstKey != c || score[p] == kNone) continue;
-        SetScore(p, score[p] - area_scores::kCityNeighbourWeight);
+        if (work.look[p].firstKey != c || work.score[p] == kNone) continue;  // no contest, or out of Q
+        SetScore(p, work.score[p] - area_scores::kCityNeighbourWeight);
     }
-    if (filled && c < static_cast<int>(watchers.size())) {
+    if (filled && c < static_cast<int>(work.watchers.size())) {
         // A refresh only adds watchers of open cities, never of c.
-        std::vector<int32_t>& watching = watchers[c];
+        std::vector<int32_t>& watching = work.watchers[c];
         for (size_t k = 0; k < watching.size(); ++k) {
             const int p = watching[k];
-            const Queued& w = cell[p];
+            const Look& w = work.look[p];
             if (w.state == kQueued && (w.firstKey == c || w.secondKey == c)) Refresh(p, w.openFrom);
         }
         watching.clear();
@@ -606,17 +684,17 @@ int CCityGrowth::CertainPass(std::vector<int32_t>& forced, bool& restart) {
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
         for (int from = range[0];;) {
-            const int pos = certain.FindFirst(from, range[1]);
+            const int pos = work.certain.FindFirst(from, range[1]);
             if (pos < 0) break;
             from = pos + 1;
-            if (cell[pos].openSeen == 0) {
+            if (work.look[pos].openSeen == 0) {
                 forced.push_back(cell[pos].index);
                 Remove(pos, kForcedOut);
                 restart = true;
                 continue;
             }
             Report();
-            if (Assign(pos, cell[pos].firstKey)) filled = 1;
+            if (Assign(pos, work.look[pos].firstKey)) filled = 1;
         }
     }
     return filled;
@@ -627,7 +705,7 @@ int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
     const int n = static_cast<int>(cell.size());
     if (threshold != admitLimit) {
         admitLimit = threshold;
-        admitted.Fill(score, threshold);
+        admitted.Fill(work.score, threshold);
     }
     const int ranges[2][2] = {{head, n}, {0, head}};
     for (const auto& range : ranges) {
@@ -637,7 +715,7 @@ int CCityGrowth::ContestedPass(int32_t threshold, bool& assignedAny) {
             from = pos + 1;
             Report();
             assignedAny = true;
-            if (Assign(pos, cell[pos].firstKey)) {
+            if (Assign(pos, work.look[pos].firstKey)) {
                 head = pos + 1 < n ? pos + 1 : 0;
                 return 1;
             }
@@ -671,17 +749,17 @@ int CCityGrowth::Grow(std::vector<int32_t>& forced, bool& restart) {
     int32_t threshold = area_scores::kFirstThreshold;
     for (;;) {
         if (counts.openCities == 0 || restart) return 1;
-        if (alive == 0) return 0;
+        if (work.alive == 0) return 0;
         // Certain passes: cells with a single open candidate.
         for (;;) {
             const int filled = CertainPass(forced, restart);
             if (!filled || restart || counts.openCities == 0) break;
-            if (alive == 0) return 0;
+            if (work.alive == 0) return 0;
         }
         if (restart || counts.openCities == 0) continue;
         // Contested passes, each admitting cells up to the threshold.
         for (;;) {
-            if (alive == 0) return 0;
+            if (work.alive == 0) return 0;
             bool assignedAny = false;
             if (ContestedPass(threshold, assignedAny)) break;
             // The best score of a pass that assigned cells is at most the
