@@ -28,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -541,7 +542,7 @@ void CCityGrowth::LookAtAll() {
 // cells: false where a city is open again that was full (a fresh look is
 // needed then).
 bool CCityGrowth::FollowCommit(const std::vector<int32_t>& marked) {
-    work = start;
+    std::swap(work, start);  // start is made anew from work at the end of Build
     std::vector<uint8_t>& open = work.open;
     // The cells marked since: out of Q. Then every marked cell whose owner
     // changed changes the scores of the queued cells beside it whose first
