@@ -49,6 +49,7 @@ constexpr int64_t kCutCost = 10000000;
 constexpr int64_t kUnknownDistance = 1000000;
 constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
+constexpr int kCutOffRingSearches = 200;  // ring searches over one round's graph
 constexpr int kCutOffRounds = 2;
 // Trades that leave the main land's distance more than 1 / kFarTrades above
 // the assignment's are measured against areas grown from its prices.
@@ -64,6 +65,13 @@ struct Near {
 // north-east, east, ... ; even entries are side neighbours.
 constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
+
+// A cell that one area (or node of a graph of areas) may hand to another.
+struct HandOver {
+    int32_t from, to;
+    int64_t cost;  // the distance it adds
+    int32_t land;
+};
 
 class Balancer {
 public:
@@ -157,15 +165,12 @@ private:
     void StartFromPotentials();
     void PlaceCutOffAgain(Best& best);
     void Repair();
-    struct HandOver {
-        int32_t from, to;
-        int64_t cost;  // the distance it adds
-        int32_t land;
-    };
     void CheapestHandOvers(std::vector<HandOver>& out);
     bool JoinsArea(int land, int city) const;
     void Polish();
     void ShortenByCycles();
+    void MoveCutOffByRings();
+    void CutOffDistances(std::vector<int32_t>& exact);
 
     void Tell(int step, int percent) {
         if (progress) progress(userData, step, percent);
@@ -1348,6 +1353,15 @@ void Balancer::Repair() {
         owner = kept;
         FloodAll();
     }
+    // The same for the rings that move cut-off cells nearer.
+    const std::vector<int32_t> shortened = owner;
+    const int64_t shortfall = Shortfall();
+    MoveCutOffByRings();
+    FloodAll();
+    if (Shortfall() > shortfall) {
+        owner = shortened;
+        FloodAll();
+    }
     report.detachedCells = CountDetached();
 }
 
@@ -1441,6 +1455,47 @@ bool Balancer::JoinsArea(int land, int city) const {
     return t;
 }
 
+// The negative cycles of a graph (nodes 0..nodes-1, edges by index), by
+// Bellman-Ford from every node at once: a cycle of the predecessor links is
+// a negative one, and such cycles never share a node. Each ring lists its
+// edges in order.
+void NegativeRings(int nodes, const std::vector<HandOver>& edges, std::vector<std::vector<int32_t>>& rings) {
+    rings.clear();
+    std::vector<int64_t> dist(nodes, 0);
+    std::vector<int32_t> pred(nodes, -1), predEdge(nodes, -1), seen(nodes, 0);
+    std::vector<int32_t> ring;
+    for (int pass = 0; pass < nodes && rings.empty(); ++pass) {
+        bool relaxed = false;
+        for (size_t e = 0; e < edges.size(); ++e) {
+            const HandOver& edge = edges[e];
+            if (dist[edge.from] + edge.cost < dist[edge.to]) {
+                dist[edge.to] = dist[edge.from] + edge.cost;
+                pred[edge.to] = edge.from;
+                predEdge[edge.to] = static_cast<int32_t>(e);
+                relaxed = true;
+            }
+        }
+        if (!relaxed) break;
+        std::fill(seen.begin(), seen.end(), 0);
+        for (int start = 1; start < nodes; ++start) {
+            int c = start;
+            while (c > 0 && seen[c] == 0) {
+                seen[c] = start;
+                c = pred[c];
+            }
+            if (c <= 0 || seen[c] != start) continue;
+            ring.clear();
+            int r = c;
+            do {
+                ring.push_back(predEdge[r]);
+                r = pred[r];
+            } while (r != c);
+            std::reverse(ring.begin(), ring.end());
+            rings.push_back(ring);
+        }
+    }
+}
+
 // Rings of areas that shorten the whole: each area of the ring hands a
 // border cell to the next one, so every count stays, where the distances
 // added and saved sum to less than nothing (true path distances only).
@@ -1451,46 +1506,10 @@ bool Balancer::JoinsArea(int land, int city) const {
 // fails a check goes back.
 void Balancer::ShortenByCycles() {
     std::vector<HandOver> edges;
-    std::vector<int64_t> dist(cities + 1);
-    std::vector<int32_t> pred(cities + 1), predEdge(cities + 1), seen(cities + 1);
-    std::vector<int32_t> ring;
     for (int round = 0; round < kCycleRounds; ++round) {
         CheapestHandOvers(edges);
-        // Bellman-Ford from every city at once; a cycle of the predecessor
-        // links is a negative one, and such cycles never share a city.
-        std::fill(dist.begin(), dist.end(), 0);
-        std::fill(pred.begin(), pred.end(), -1);
         std::vector<std::vector<int32_t>> rings;
-        for (int pass = 0; pass <= cities && rings.empty(); ++pass) {
-            bool relaxed = false;
-            for (size_t e = 0; e < edges.size(); ++e) {
-                const HandOver& edge = edges[e];
-                if (dist[edge.from] + edge.cost < dist[edge.to]) {
-                    dist[edge.to] = dist[edge.from] + edge.cost;
-                    pred[edge.to] = edge.from;
-                    predEdge[edge.to] = static_cast<int32_t>(e);
-                    relaxed = true;
-                }
-            }
-            if (!relaxed) break;
-            std::fill(seen.begin(), seen.end(), 0);
-            for (int start = 1; start <= cities; ++start) {
-                int c = start;
-                while (c > 0 && seen[c] == 0) {
-                    seen[c] = start;
-                    c = pred[c];
-                }
-                if (c <= 0 || seen[c] != start) continue;
-                ring.clear();
-                int r = c;
-                do {
-                    ring.push_back(predEdge[r]);
-                    r = pred[r];
-                } while (r != c);
-                std::reverse(ring.begin(), ring.end());
-                rings.push_back(ring);
-            }
-        }
+        NegativeRings(cities + 1, edges, rings);
         if (rings.empty()) break;
         int movedRings = 0;
         for (const std::vector<int32_t>& cycle : rings) {
@@ -1516,6 +1535,234 @@ void Balancer::ShortenByCycles() {
             ++movedRings;
         }
         if (movedRings == 0) break;
+    }
+}
+
+// The true distance of every cut-off cell from its city (-1 elsewhere): the
+// assignment's where it knows one, else a search from the city.
+void Balancer::CutOffDistances(std::vector<int32_t>& exact) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    exact.assign(lands, -1);
+    std::vector<int32_t> unknown(cities + 1, 0);
+    bool searches = false;
+    for (int32_t land = 0; land < lands; ++land) {
+        const int c = owner[land];
+        if (!onMain[land] || c <= 0 || conn[land] || cityOf[land]) continue;
+        exact[land] = Known(land, c);
+        if (exact[land] < 0) {
+            ++unknown[c];
+            searches = true;
+        }
+    }
+    if (!searches) return;
+    const auto steps = calc.NodeSteps();
+    distanceSearch.Prepare(calc.SlotCount());
+    for (int c = 1; c <= cities; ++c) {
+        if (unknown[c] == 0) continue;
+        distanceSearch.Start(slots[Node(cityLand[c])], 0);
+        distanceSearch.Run(CBucketSearch::kFar, steps, [&](int32_t slot, int32_t d) {
+            const int land = landOfSlot[static_cast<size_t>(slot)];
+            if (land >= 0 && owner[land] == c && !conn[land] && !cityOf[land] && exact[land] < 0) {
+                exact[land] = d;
+                --unknown[c];
+            }
+            return unknown[c] > 0;
+        });
+    }
+}
+
+// Rings that bring cut-off cells nearer their cities. A city with cells cut
+// off may hand one of them on, to an area it joins or, still cut off, to
+// another such city, and take in its place a cell cut off from it that lies
+// nearer; every other city in the ring hands on a border cell (its area
+// staying whole) for the cell it takes, which joins its area. So every
+// count stays, no city loses whole land and no cell more is cut off, and
+// the ring is kept where the true distances it adds and saves sum to less
+// than nothing. The graph's nodes are the cities twice over: a city that
+// took a cell that joins its area may hand on a whole cell or a cut-off
+// one, a city that took one cut off only a cut-off one.
+void Balancer::MoveCutOffByRings() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    auto node = [](int city, bool tookCutOff) { return 2 * city + (tookCutOff ? 1 : 0); };
+    std::vector<int32_t> exact;
+    std::vector<uint8_t> hasCutOff(cities + 1);
+    std::vector<HandOver> edges;
+    std::vector<int32_t> edgeTo;  // per edge: the cell's true distance from its taker
+    std::vector<std::vector<int32_t>> rings;
+    const int nodes = 2 * (cities + 1);
+    // A giver's cheapest hand-over so far to each taker node, by which of
+    // its own nodes hands it: pending[2 * taker node + part].
+    struct Pending {
+        int64_t stamp;  // which giver's pass wrote it
+        int64_t cost;
+        int32_t land, toDist;
+    };
+    std::vector<Pending> pending(static_cast<size_t>(2 * nodes), Pending{0, 0, 0, 0});
+    std::vector<int32_t> touched;
+    std::vector<uint8_t> ringCity(cities + 1);  // cities of the rings moved in this round
+    int64_t pendingStamp = 0;
+    std::vector<int32_t> cellStart(cities + 2), fillAt(cities + 2), cellList;
+    // The cities with cells cut off may take a cut-off cell anywhere nearer
+    // than their farthest cut-off one: each such cell's true distance from
+    // them, found once (distances do not depend on who owns what). The
+    // cut-off cells' own distances start true and stay so (each ring sets
+    // those of its cells).
+    std::vector<std::vector<Near>> takers(lands);
+    std::vector<uint8_t> distTrue(lands, 0);  // ownDist is the true distance from the owner
+    {
+        CutOffDistances(exact);
+        std::vector<int32_t> reach(cities + 1, -1);
+        for (int32_t land = 0; land < lands; ++land) {
+            if (exact[land] < 0) continue;
+            ownDist[land] = exact[land];
+            distTrue[land] = 1;
+            reach[owner[land]] = std::max(reach[owner[land]], exact[land]);
+        }
+        const auto steps = calc.NodeSteps();
+        distanceSearch.Prepare(calc.SlotCount());
+        for (int c = 1; c <= cities; ++c) {
+            if (reach[c] < 0) continue;
+            distanceSearch.Start(slots[Node(cityLand[c])], 0);
+            distanceSearch.Run(reach[c], steps, [&](int32_t slot, int32_t d) {
+                const int land = landOfSlot[static_cast<size_t>(slot)];
+                if (land >= 0 && onMain[land] && !cityOf[land]) takers[land].push_back(Near{c, d});
+                return true;
+            });
+        }
+    }
+    for (int round = 0; round < kCycleRounds; ++round) {
+        if (round > 0) FloodAll();  // a ring may join cut-off cells that no flag shows yet
+        std::fill(hasCutOff.begin(), hasCutOff.end(), 0);
+        bool any = false;
+        for (int32_t land = 0; land < lands; ++land) {
+            if (onMain[land] && owner[land] > 0 && !conn[land] && !cityOf[land]) {
+                hasCutOff[owner[land]] = 1;
+                any = true;
+            }
+        }
+        if (!any) return;
+        edges.clear();
+        edgeTo.clear();
+        // The cells by owner, so that each giver's cheapest hand-over to
+        // each taker comes from one pass over its cells.
+        std::fill(cellStart.begin(), cellStart.end(), 0);
+        for (int32_t land = 0; land < lands; ++land)
+            if (onMain[land] && owner[land] > 0 && !cityOf[land]) ++cellStart[owner[land] + 1];
+        for (int c = 1; c <= cities; ++c) cellStart[c + 1] += cellStart[c];
+        cellList.resize(static_cast<size_t>(cellStart[cities + 1]));
+        std::copy(cellStart.begin(), cellStart.end(), fillAt.begin());
+        for (int32_t land = 0; land < lands; ++land)
+            if (onMain[land] && owner[land] > 0 && !cityOf[land]) cellList[fillAt[owner[land]]++] = land;
+        for (int a = 1; a <= cities; ++a) {
+            touched.clear();
+            const int64_t stamp = ++pendingStamp;
+            auto offer = [&](int part, int to, int64_t cost, int land, int toDist) {
+                Pending& p = pending[static_cast<size_t>(2 * to + part)];
+                if (p.stamp != stamp) {
+                    p = Pending{stamp, cost, land, toDist};
+                    touched.push_back(2 * to + part);
+                } else if (cost < p.cost) {
+                    p.cost = cost;
+                    p.land = land;
+                    p.toDist = toDist;
+                }
+            };
+            for (int32_t k = cellStart[a]; k < cellStart[a + 1]; ++k) {
+                const int land = cellList[static_cast<size_t>(k)];
+                const bool cutOff = !conn[land];
+                const int from = cutOff ? (distTrue[land] ? ownDist[land] : -1) : Known(land, a);
+                if (from < 0) continue;
+                int tested = -1;  // whether a whole cell may leave its area, once asked
+                auto hand = [&](int b, bool joins, int to) {
+                    const int64_t cost = int64_t{to} - from;
+                    const int toNode = node(b, !joins);
+                    if (cutOff) {
+                        offer(0, toNode, cost, land, to);
+                        offer(1, toNode, cost, land, to);
+                        return;
+                    }
+                    if (tested < 0) tested = Removable(land) ? 1 : 0;
+                    if (tested) offer(0, toNode, cost, land, to);
+                };
+                int joined[8], joinedCount = 0;  // the areas whose connected part the cell touches
+                ForEachLink(land, [&](int n, int) {
+                    const int b = owner[n];
+                    if (b <= 0 || b == a || !conn[n]) return;
+                    joined[joinedCount++] = b;
+                    const int to = Known(land, b);
+                    if (to >= 0) hand(b, true, to);
+                });
+                for (const Near& n : takers[land]) {
+                    if (n.city == a || !hasCutOff[n.city]) continue;
+                    if (std::find(joined, joined + joinedCount, n.city) != joined + joinedCount) continue;
+                    hand(n.city, false, n.dist);
+                }
+            }
+            for (int32_t t : touched) {
+                const Pending& p = pending[static_cast<size_t>(t)];
+                edges.push_back(HandOver{node(a, (t & 1) != 0), t / 2, p.cost, p.land});
+                edgeTo.push_back(p.toDist);
+            }
+        }
+        // A ring whose cell cannot move as it comes goes back, and its
+        // edge leaves the graph for the round: the next rings go round it.
+        // A ring that moves leaves its cities' edges stale, and they leave
+        // the graph too; the other areas' edges still hold, so the round
+        // looks for more rings among them.
+        int movedRings = 0;
+        std::fill(ringCity.begin(), ringCity.end(), 0);
+        for (int search = 0; search < kCutOffRingSearches; ++search) {
+            NegativeRings(nodes, edges, rings);
+            if (rings.empty()) break;
+            for (const std::vector<int32_t>& cycle : rings) {
+                struct Done {
+                    int32_t land, from, dist;
+                    uint8_t conn, distTrue;
+                };
+                std::vector<Done> done;
+                int failed = -1;
+                for (int32_t e : cycle) {
+                    const HandOver& edge = edges[e];
+                    const int a = edge.from / 2, b = edge.to / 2;
+                    const bool joins = (edge.to & 1) == 0;
+                    const int land = edge.land;
+                    // A city that took a cut-off cell hands on only a cut-off one.
+                    const bool handsCutOff = (edge.from & 1) != 0;
+                    if (owner[land] != a || (handsCutOff && conn[land]) || (conn[land] && !Removable(land)) ||
+                        JoinsArea(land, b) != joins) {
+                        failed = e;
+                        break;
+                    }
+                    done.push_back(Done{land, a, ownDist[land], conn[land], distTrue[land]});
+                    Move(land, b);
+                    ownDist[land] = edgeTo[static_cast<size_t>(e)];
+                    distTrue[land] = 1;
+                    if (!joins) {
+                        conn[land] = 0;
+                        --connCount[b];
+                    }
+                }
+                if (failed >= 0) {
+                    for (size_t k = done.size(); k-- > 0;) {
+                        const Done& d = done[k];
+                        Move(d.land, d.from);
+                        if (!d.conn) {
+                            conn[d.land] = 0;
+                            --connCount[d.from];
+                        }
+                        ownDist[d.land] = d.dist;
+                        distTrue[d.land] = d.distTrue;
+                    }
+                    edges[failed].cost = kInfinite;
+                    continue;
+                }
+                ++movedRings;
+                for (int32_t e : cycle) ringCity[edges[e].from / 2] = 1;
+            }
+            for (HandOver& edge : edges)
+                if (ringCity[edge.from / 2] || ringCity[edge.to / 2]) edge.cost = kInfinite;
+        }
+        if (movedRings == 0) return;
     }
 }
 

@@ -290,7 +290,10 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
 //   cells for Place Villages, which a city with two whole cells would fail;
 // - 120 x 120 land in one piece, seed 10: the cut-off cells of the chains
 //   from where the trades stopped placed anew (1.0752 without: the other
-//   areas that keep as few cells cut off lie far from the optimum).
+//   areas that keep as few cells cut off lie far from the optimum);
+// - 120 x 120 seed 20: cut-off cells far from their cities move nearer, in
+//   rings where such a city hands one on and takes a nearer one cut off
+//   (1.0124 without).
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     struct Case {
         int family, size, seed;
@@ -298,7 +301,8 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
         int cutOffAtMost;
     };
     for (const Case& k : {Case{0, 0, 6, 1.0080, 0}, Case{0, 0, 19, 1.0100, 63}, Case{0, 0, 8, 1.0150, 48},
-                          Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21}}) {
+                          Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
+                          Case{0, 3, 20, 1.0060, 83}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
                      std::to_string(k.seed));
         bench::MapInfo info;
