@@ -379,8 +379,11 @@ GeoHeader ReadGeo(gzFile file, const std::string& path) {
                 if (code < 0) Fail(invalid);
                 row[static_cast<size_t>(c)] = static_cast<uint8_t>(code);
             } else if (ch == 'P') {
+                // Only a mountain inside the border counts: the writer writes
+                // every border cell as No Land, so a pass that leans on one
+                // there could not be read back.
                 auto mountain = [&](int column) {
-                    return above && column >= 0 && column < columns &&
+                    return above && r - 1 > 0 && column > 0 && column < columns - 1 &&
                            TerrainClass((*above)[static_cast<size_t>(column)]) == kMountain;
                 };
                 if (mountain(c - 1)) {

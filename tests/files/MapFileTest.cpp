@@ -466,6 +466,10 @@ TEST(MapFileReader, DamageGivesItsMessageAndNoMap) {
          "Error: invalid combination in sub-file \"geo\" in %s"},
         {"pass in the top row", [](FileParts& p) { p.rows.replace(0, 6, "nPnnnn"); },
          "Error: invalid combination in sub-file \"geo\" in %s"},
+        // The border is written as No Land, so such a map would not read back.
+        {"pass against a mountain in the border",
+         [](FileParts& p) { p.rows = "nnnnnn\nnGGFGn\nnGGGGM0\nnGGGPn\nnnnnnn\n"; },
+         "Error: invalid combination in sub-file \"geo\" in %s"},
         {"no end key", [](FileParts& p) { p.geoTail = "[END]\n"; }, reading},
         {"city number 0", [](FileParts& p) { p.city = "0$0$X$1$1$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0$0\n"; }, badCity},
         {"city number above the table",
