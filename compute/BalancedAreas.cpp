@@ -161,6 +161,8 @@ private:
     };
     void RepairRounds(Best& best);
     int64_t MainDistance();
+    template <typename Wanted, typename Found>
+    void SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found found);
     void Offer(Best& best, int64_t shortfall);
     void StartFromPotentials();
     void PlaceCutOffAgain(Best& best);
@@ -1187,6 +1189,17 @@ int64_t Balancer::MainDistance() {
         }
     }
     if (!searches) return total;
+    SearchUnknown(
+        unknown, [&](int land, int c) { return owner[land] == c && !cityOf[land] && Known(land, c) < 0; },
+        [&](int, int32_t d) { total += d; });
+    return total;
+}
+
+// One search from each city with unknown[c] cells to find (which
+// wanted(land, c) tells), until it has found them all: found(land, d) for
+// each.
+template <typename Wanted, typename Found>
+void Balancer::SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found found) {
     const auto steps = calc.NodeSteps();
     distanceSearch.Prepare(calc.SlotCount());
     for (int c = 1; c <= cities; ++c) {
@@ -1194,14 +1207,13 @@ int64_t Balancer::MainDistance() {
         distanceSearch.Start(slots[Node(cityLand[c])], 0);
         distanceSearch.Run(CBucketSearch::kFar, steps, [&](int32_t slot, int32_t d) {
             const int land = landOfSlot[static_cast<size_t>(slot)];
-            if (land >= 0 && owner[land] == c && !cityOf[land] && Known(land, c) < 0) {
-                total += d;
+            if (land >= 0 && wanted(land, c)) {
+                found(land, d);
                 --unknown[c];
             }
             return unknown[c] > 0;
         });
     }
-    return total;
 }
 
 // The present balanced areas replace best when they fall shorter, or as
@@ -1555,20 +1567,10 @@ void Balancer::CutOffDistances(std::vector<int32_t>& exact) {
         }
     }
     if (!searches) return;
-    const auto steps = calc.NodeSteps();
-    distanceSearch.Prepare(calc.SlotCount());
-    for (int c = 1; c <= cities; ++c) {
-        if (unknown[c] == 0) continue;
-        distanceSearch.Start(slots[Node(cityLand[c])], 0);
-        distanceSearch.Run(CBucketSearch::kFar, steps, [&](int32_t slot, int32_t d) {
-            const int land = landOfSlot[static_cast<size_t>(slot)];
-            if (land >= 0 && owner[land] == c && !conn[land] && !cityOf[land] && exact[land] < 0) {
-                exact[land] = d;
-                --unknown[c];
-            }
-            return unknown[c] > 0;
-        });
-    }
+    SearchUnknown(
+        unknown,
+        [&](int land, int c) { return owner[land] == c && !conn[land] && !cityOf[land] && exact[land] < 0; },
+        [&](int land, int32_t d) { exact[land] = d; });
 }
 
 // Rings that bring cut-off cells nearer their cities. A city with cells cut
