@@ -1467,10 +1467,10 @@ bool Balancer::JoinsArea(int land, int city) const {
     return t;
 }
 
-// The negative cycles of a graph (nodes 0..nodes-1, edges by index), by
-// Bellman-Ford from every node at once: a cycle of the predecessor links is
-// a negative one, and such cycles never share a node. Each ring lists its
-// edges in order.
+// The negative cycles of a graph (nodes 1..nodes-1, node 0 never on an
+// edge; edges by index), by Bellman-Ford from every node at once: a cycle of
+// the predecessor links is a negative one, and such cycles never share a
+// node. Each ring lists its edges in order.
 void NegativeRings(int nodes, const std::vector<HandOver>& edges, std::vector<std::vector<int32_t>>& rings) {
     rings.clear();
     std::vector<int64_t> dist(nodes, 0);
