@@ -1519,6 +1519,7 @@ void NegativeRings(int nodes, const std::vector<HandOver>& edges, std::vector<st
 void Balancer::ShortenByCycles() {
     std::vector<HandOver> edges;
     for (int round = 0; round < kCycleRounds; ++round) {
+        Tell(round + 1, 0);
         CheapestHandOvers(edges);
         std::vector<std::vector<int32_t>> rings;
         NegativeRings(cities + 1, edges, rings);
@@ -1633,6 +1634,7 @@ void Balancer::MoveCutOffByRings() {
         }
     }
     for (int round = 0; round < kCycleRounds; ++round) {
+        Tell(round + 1, 0);  // the progress window goes on, and a cancel is heard
         if (round > 0) FloodAll();  // a ring may join cut-off cells that no flag shows yet
         std::fill(hasCutOff.begin(), hasCutOff.end(), 0);
         bool any = false;
