@@ -1361,13 +1361,14 @@ void Balancer::Repair() {
     Polish();
     ShortenByCycles();
     FloodAll();
-    if (Shortfall() > best.shortfall) {
+    int64_t shortfall = Shortfall();
+    if (shortfall > best.shortfall) {
         owner = kept;
         FloodAll();
+        shortfall = Shortfall();
     }
     // The same for the rings that move cut-off cells nearer.
     const std::vector<int32_t> shortened = owner;
-    const int64_t shortfall = Shortfall();
     MoveCutOffByRings();
     FloodAll();
     if (Shortfall() > shortfall) {
