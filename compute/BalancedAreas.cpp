@@ -51,6 +51,13 @@ constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
 constexpr int kCutOffRingSearches = 200;  // ring searches over one round's graph
 constexpr int kCutOffRounds = 2;
+constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
+// What a cut-off cell's joining an area is worth to the cut-off rings: more
+// than any distance, so that no ring leaves more cells cut off.
+constexpr int64_t kJoinWeight = 10000000;
+// And what a whole cell more is worth to a city that Shortfall counts: more
+// than any number of cells cut off.
+constexpr int64_t kShortWeight = kJoinWeight << 12;
 // Trades that leave the main land's distance more than 1 / kFarTrades above
 // the assignment's are measured against areas grown from its prices.
 constexpr int64_t kFarTrades = 100;
@@ -154,6 +161,9 @@ private:
     bool BalanceCutting();
     int CountDetached() const;
     int64_t Shortfall() const;
+    // kTight: one whole cell or plain Land cell less would make it so.
+    enum : uint8_t { kHopeless = 1, kCrowded = 2, kTight = 4 };
+    void CityShortfalls(std::vector<uint8_t>& out) const;
     struct Best {
         std::vector<int32_t> owner;
         int64_t shortfall = -1;  // -1: nothing kept yet
@@ -172,6 +182,7 @@ private:
     void Polish();
     void ShortenByCycles();
     void MoveCutOffByRings();
+    void JoinPieces(int city);
     void CutOffDistances(std::vector<int32_t>& exact);
 
     void Tell(int step, int percent) {
@@ -1127,13 +1138,9 @@ bool Balancer::FillFromFree() {
     return true;
 }
 
-// How far the present areas are from good ones: first the cities where
-// Place Villages would fail (too few plain Land cells that hang together
-// with the city for its villages: away from the city, or next to it where
-// fewer than three cells lie away), then the cities whose connected part is
-// too small for their central part and villages, then the cells cut off. 0
-// when every area hangs together. Right after FloodAll.
-int64_t Balancer::Shortfall() const {
+// Per city, what Shortfall counts of it (kHopeless, kCrowded) and whether
+// it is kTight. Right after FloodAll.
+void Balancer::CityShortfalls(std::vector<uint8_t>& out) const {
     std::vector<int32_t> apart(cities + 1, 0), apartLand(cities + 1, 0), nearLand(cities + 1, 0);
     for (size_t land = 0; land < landNode.size(); ++land) {
         const int c = owner[land];
@@ -1148,10 +1155,28 @@ int64_t Balancer::Shortfall() const {
         }
     }
     const int villages = std::max(calc.map->villPerCity, 0);
+    out.assign(cities + 1, 0);
+    for (int c = 1; c <= cities; ++c) {
+        const int plain = apart[c] >= 3 ? apartLand[c] : apartLand[c] + nearLand[c];
+        if (plain < villages) out[c] |= kHopeless;
+        if (connCount[c] < crowdedBelow) out[c] |= kCrowded;
+        if (plain <= villages || connCount[c] <= crowdedBelow) out[c] |= kTight;
+    }
+}
+
+// How far the present areas are from good ones: first the cities where
+// Place Villages would fail (too few plain Land cells that hang together
+// with the city for its villages: away from the city, or next to it where
+// fewer than three cells lie away), then the cities whose connected part is
+// too small for their central part and villages, then the cells cut off. 0
+// when every area hangs together. Right after FloodAll.
+int64_t Balancer::Shortfall() const {
+    std::vector<uint8_t> shortOf;
+    CityShortfalls(shortOf);
     int64_t hopeless = 0, crowded = 0;
     for (int c = 1; c <= cities; ++c) {
-        hopeless += (apart[c] >= 3 ? apartLand[c] : apartLand[c] + nearLand[c]) < villages;
-        crowded += connCount[c] < crowdedBelow;
+        hopeless += (shortOf[c] & kHopeless) != 0;
+        crowded += (shortOf[c] & kCrowded) != 0;
     }
     return hopeless * (int64_t{1} << 48) + crowded * (int64_t{1} << 32) + CountDetached();
 }
@@ -1575,33 +1600,68 @@ void Balancer::CutOffDistances(std::vector<int32_t>& exact) {
         [&](int land, int32_t d) { exact[land] = d; });
 }
 
-// Rings that bring cut-off cells nearer their cities. A city with cells cut
-// off may hand one of them on, to an area it joins or, still cut off, to
-// another such city, and take in its place a cell cut off from it that lies
-// nearer; every other city in the ring hands on a border cell (its area
-// staying whole) for the cell it takes, which joins its area. So every
-// count stays, no city loses whole land and no cell more is cut off, and
-// the ring is kept where the true distances it adds and saves sum to less
-// than nothing. The graph's nodes are the cities twice over: a city that
-// took a cell that joins its area may hand on a whole cell or a cut-off
-// one, a city that took one cut off only a cut-off one.
+// Flags as connected the city's cut-off cells that a cell it took has joined
+// to its area again (moves keep a connected part whole, so the flags only
+// ever lag that way).
+void Balancer::JoinPieces(int city) {
+    ++searchStamp;
+    std::vector<int32_t> queue(1, cityLand[city]);
+    searchMark[cityLand[city]] = searchStamp;
+    bool joined = false;
+    while (!queue.empty()) {
+        const int land = queue.back();
+        queue.pop_back();
+        ForEachLink(land, [&](int n, int) {
+            if (owner[n] != city || searchMark[n] == searchStamp) return;
+            searchMark[n] = searchStamp;
+            if (!conn[n]) {
+                conn[n] = 1;
+                ++connCount[city];
+                joined = true;
+            }
+            queue.push_back(n);
+        });
+    }
+    if (joined) ++areaVersion[city];
+}
+
+// Rings that bring cut-off cells nearer their cities. Each city of a ring
+// hands one cell on to the next and takes one from the last, so every count
+// stays: a border cell that leaves its area whole, or a cut-off cell; the
+// taker joins it to its area or, where the taker is nearer to it than its
+// owner (or holds cells cut off farther away), keeps it cut off. A ring is
+// kept where the true distances it adds and saves sum to less than nothing,
+// and where it leaves no more cells cut off than it found: a city's nodes
+// say whether the ring owes a cell there, so that a ring that cuts a whole
+// cell off must join a cut-off one before it closes, and whether a tight
+// city took a cell that stays cut off, which it may pay for only with a
+// cut-off cell. A cut-off cell that joins counts for more than any
+// distance, and a whole cell more for a city that Shortfall counts for more
+// than any number of cut-off cells.
 void Balancer::MoveCutOffByRings() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
-    auto node = [](int city, bool tookCutOff) { return 2 * city + (tookCutOff ? 1 : 0); };
+    // A node: its city, whether the ring owes a cell there, and whether a
+    // tight city took a cell that stays cut off (it hands on only such a one).
+    auto node = [](int city, bool owing, bool tookCutOff) {
+        return 4 * city + (tookCutOff ? 2 : 0) + (owing ? 1 : 0);
+    };
     std::vector<int32_t> exact;
-    std::vector<uint8_t> hasCutOff(cities + 1);
     std::vector<HandOver> edges;
     std::vector<int32_t> edgeTo;  // per edge: the cell's true distance from its taker
+    std::vector<uint8_t> edgeCut;  // per edge: 1 the cell was cut off when the edge was made, 2 it joins its taker
+    std::vector<uint8_t> shortOf;  // per city: what Shortfall counts of it, at the round's start
+    std::vector<int32_t> connBefore;  // per edge of a ring: its giver's connected cells before it
     std::vector<std::vector<int32_t>> rings;
-    const int nodes = 2 * (cities + 1);
+    const int nodes = 4 * (cities + 1);
     // A giver's cheapest hand-over so far to each taker node, by which of
-    // its own nodes hands it: pending[2 * taker node + part].
+    // its own nodes hands it: pending[4 * taker node + giver's variant].
     struct Pending {
         int64_t stamp;  // which giver's pass wrote it
         int64_t cost;
         int32_t land, toDist;
+        bool joins;
     };
-    std::vector<Pending> pending(static_cast<size_t>(2 * nodes), Pending{0, 0, 0, 0});
+    std::vector<Pending> pending(static_cast<size_t>(4 * nodes), Pending{0, 0, 0, 0, false});
     std::vector<int32_t> touched;
     std::vector<uint8_t> ringCity(cities + 1);  // cities of the rings moved in this round
     int64_t pendingStamp = 0;
@@ -1634,20 +1694,41 @@ void Balancer::MoveCutOffByRings() {
             });
         }
     }
+    // Any city nearer to a cut-off cell than its owner may take it: the
+    // nearest few such cities of each cell cut off, found once per cell.
+    std::vector<uint8_t> takersSearched(lands, 0);
+    auto searchNearer = [&]() {
+        const auto steps = calc.NodeSteps();
+        distanceSearch.Prepare(calc.SlotCount());
+        for (int32_t land = 0; land < lands; ++land) {
+            if (!onMain[land] || owner[land] <= 0 || conn[land] || cityOf[land] || takersSearched[land]) continue;
+            if (!distTrue[land]) continue;
+            takersSearched[land] = 1;
+            std::vector<Near>& list = takers[land];
+            int found = 0;
+            distanceSearch.Start(slots[Node(land)], 0);
+            distanceSearch.Run(ownDist[land], steps, [&](int32_t slot, int32_t d) {
+                const int at = landOfSlot[static_cast<size_t>(slot)];
+                if (at < 0 || !cityOf[at] || cityOf[at] == owner[land] || d >= ownDist[land]) return true;
+                const int c = cityOf[at];
+                if (std::none_of(list.begin(), list.end(), [c](const Near& n) { return n.city == c; }))
+                    list.push_back(Near{c, d});
+                return ++found < kNearerTakers;
+            });
+        }
+    };
     for (int round = 0; round < kCycleRounds; ++round) {
         Tell(round + 1, 0);  // the progress window goes on, and a cancel is heard
         if (round > 0) FloodAll();  // a ring may join cut-off cells that no flag shows yet
-        std::fill(hasCutOff.begin(), hasCutOff.end(), 0);
         bool any = false;
-        for (int32_t land = 0; land < lands; ++land) {
-            if (onMain[land] && owner[land] > 0 && !conn[land] && !cityOf[land]) {
-                hasCutOff[owner[land]] = 1;
-                any = true;
-            }
-        }
+        for (int32_t land = 0; land < lands && !any; ++land)
+            any = onMain[land] && owner[land] > 0 && !conn[land] && !cityOf[land];
         if (!any) return;
+        searchNearer();
+        CityShortfalls(shortOf);
         edges.clear();
         edgeTo.clear();
+        edgeCut.clear();
         // The cells by owner, so that each giver's cheapest hand-over to
         // each taker comes from one pass over its cells.
         std::fill(cellStart.begin(), cellStart.end(), 0);
@@ -1661,15 +1742,16 @@ void Balancer::MoveCutOffByRings() {
         for (int a = 1; a <= cities; ++a) {
             touched.clear();
             const int64_t stamp = ++pendingStamp;
-            auto offer = [&](int part, int to, int64_t cost, int land, int toDist) {
-                Pending& p = pending[static_cast<size_t>(2 * to + part)];
+            auto offer = [&](int part, int to, int64_t cost, int land, int toDist, bool joins) {
+                Pending& p = pending[static_cast<size_t>(4 * to + part)];
                 if (p.stamp != stamp) {
-                    p = Pending{stamp, cost, land, toDist};
-                    touched.push_back(2 * to + part);
+                    p = Pending{stamp, cost, land, toDist, joins};
+                    touched.push_back(4 * to + part);
                 } else if (cost < p.cost) {
                     p.cost = cost;
                     p.land = land;
                     p.toDist = toDist;
+                    p.joins = joins;
                 }
             };
             for (int32_t k = cellStart[a]; k < cellStart[a + 1]; ++k) {
@@ -1678,16 +1760,31 @@ void Balancer::MoveCutOffByRings() {
                 const int from = cutOff ? (distTrue[land] ? ownDist[land] : -1) : Known(land, a);
                 if (from < 0) continue;
                 int tested = -1;  // whether a whole cell may leave its area, once asked
+                const bool tightA = (shortOf[a] & kTight) != 0;
                 auto hand = [&](int b, bool joins, int to) {
-                    const int64_t cost = int64_t{to} - from;
-                    const int toNode = node(b, !joins);
+                    int64_t cost = int64_t{to} - from;
+                    if (joins && (shortOf[b] & (kHopeless | kCrowded))) cost -= kShortWeight;
+                    if (!cutOff && (shortOf[a] & (kHopeless | kCrowded))) cost += kShortWeight;
+                    const bool tightB = (shortOf[b] & kTight) != 0;
                     if (cutOff) {
-                        offer(0, toNode, cost, land, to);
-                        offer(1, toNode, cost, land, to);
+                        // Joining an area pays off any owing; staying cut off
+                        // carries it on.
+                        const int64_t c = joins ? cost - kJoinWeight : cost;
+                        for (int variant = 0; variant < (tightA ? 4 : 2); ++variant) {
+                            const bool owing = (variant & 1) != 0;
+                            offer(variant, joins ? node(b, false, false) : node(b, owing, tightB), c, land, to, joins);
+                        }
                         return;
                     }
                     if (tested < 0) tested = Removable(land) ? 1 : 0;
-                    if (tested) offer(0, toNode, cost, land, to);
+                    if (!tested) return;
+                    if (joins) {
+                        offer(0, node(b, false, false), cost, land, to, true);
+                        offer(1, node(b, true, false), cost, land, to, true);
+                    } else {
+                        // One cell more cut off: owed.
+                        offer(0, node(b, true, tightB), cost + kJoinWeight, land, to, false);
+                    }
                 };
                 int joined[8], joinedCount = 0;  // the areas whose connected part the cell touches
                 ForEachLink(land, [&](int n, int) {
@@ -1698,15 +1795,16 @@ void Balancer::MoveCutOffByRings() {
                     if (to >= 0) hand(b, true, to);
                 });
                 for (const Near& n : takers[land]) {
-                    if (n.city == a || !hasCutOff[n.city]) continue;
+                    if (n.city == a) continue;
                     if (std::find(joined, joined + joinedCount, n.city) != joined + joinedCount) continue;
                     hand(n.city, false, n.dist);
                 }
             }
             for (int32_t t : touched) {
                 const Pending& p = pending[static_cast<size_t>(t)];
-                edges.push_back(HandOver{node(a, (t & 1) != 0), t / 2, p.cost, p.land});
+                edges.push_back(HandOver{4 * a + (t & 3), t / 4, p.cost, p.land});
                 edgeTo.push_back(p.toDist);
+                edgeCut.push_back(static_cast<uint8_t>((conn[p.land] ? 0 : 1) | (p.joins ? 2 : 0)));
             }
         }
         // A ring whose cell cannot move as it comes goes back, and its
@@ -1726,26 +1824,37 @@ void Balancer::MoveCutOffByRings() {
                 };
                 std::vector<Done> done;
                 int failed = -1;
+                connBefore.clear();
+                for (int32_t e : cycle) connBefore.push_back(connCount[edges[e].from / 4]);
                 for (int32_t e : cycle) {
                     const HandOver& edge = edges[e];
-                    const int a = edge.from / 2, b = edge.to / 2;
-                    const bool joins = (edge.to & 1) == 0;
+                    const int a = edge.from / 4, b = edge.to / 4;
+                    const bool joins = (edgeCut[static_cast<size_t>(e)] & 2) != 0;
                     const int land = edge.land;
-                    // A city that took a cut-off cell hands on only a cut-off one.
-                    const bool handsCutOff = (edge.from & 1) != 0;
-                    if (owner[land] != a || (handsCutOff && conn[land]) || (conn[land] && !Removable(land)) ||
-                        JoinsArea(land, b) != joins) {
+                    // The cell must still be as the edge found it: cut off or
+                    // whole, joining its taker's area or not.
+                    const bool wasCut = (edgeCut[static_cast<size_t>(e)] & 1) != 0;
+                    if (wasCut && !conn[land] && owner[land] == a) JoinPieces(a);  // is it still cut off?
+                    if (owner[land] != a || wasCut == (conn[land] != 0) || (conn[land] && !Removable(land)) ||
+                        (joins && !JoinsArea(land, b))) {
                         failed = e;
                         break;
                     }
                     done.push_back(Done{land, a, ownDist[land], conn[land], distTrue[land]});
+                    const bool joined = joins || JoinsArea(land, b);  // a cell meant to stay cut off may join
                     Move(land, b);
                     ownDist[land] = edgeTo[static_cast<size_t>(e)];
                     distTrue[land] = 1;
-                    if (!joins) {
+                    if (!joined) {
                         conn[land] = 0;
                         --connCount[b];
                     }
+                }
+                // A city that gave up a whole cell for a cut-off one keeps
+                // room for its villages.
+                for (size_t k = 0; k < cycle.size() && failed < 0; ++k) {
+                    const int a = edges[cycle[k]].from / 4;
+                    if (connCount[a] < std::min(connBefore[k], crowdedBelow)) failed = cycle[k];
                 }
                 if (failed >= 0) {
                     for (size_t k = done.size(); k-- > 0;) {
@@ -1762,10 +1871,13 @@ void Balancer::MoveCutOffByRings() {
                     continue;
                 }
                 ++movedRings;
-                for (int32_t e : cycle) ringCity[edges[e].from / 2] = 1;
+                for (int32_t e : cycle) {
+                    ringCity[edges[e].from / 4] = 1;
+                    JoinPieces(edges[e].from / 4);
+                }
             }
             for (HandOver& edge : edges)
-                if (ringCity[edge.from / 2] || ringCity[edge.to / 2]) edge.cost = kInfinite;
+                if (ringCity[edge.from / 4] || ringCity[edge.to / 4]) edge.cost = kInfinite;
         }
         if (movedRings == 0) return;
     }
