@@ -211,7 +211,7 @@ private:
     std::vector<int32_t> cityOf;    // per passable cell: the city standing there, 0 none
     int nearestK = 0;
     std::vector<Near> nearest;  // per passable cell, nearestK entries
-    std::vector<uint8_t> nearestCount;
+    std::vector<uint16_t> nearestCount;  // up to nearestK, which reaches the city count
     std::vector<std::vector<Near>> extra;  // arcs that the pricing rounds added
     std::vector<int64_t> cityPotential;    // per city: the lower of its sources' potentials
     std::vector<int64_t> cellPotential;
@@ -313,7 +313,7 @@ void Balancer::FindNearest(int k) {
             return a.dist != b.dist ? a.dist < b.dist : a.city < b.city;
         });
         for (int i = 0; i < take; ++i) nearest[static_cast<size_t>(land) * k + i] = all[i];
-        nearestCount[land] = static_cast<uint8_t>(take);
+        nearestCount[land] = static_cast<uint16_t>(take);
     }
 }
 

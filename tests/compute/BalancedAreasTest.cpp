@@ -270,6 +270,25 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
     EXPECT_LT(detached, 150);
 }
 
+// Islands that only the cities at one end of a long coast lie near: the
+// cities at the other end find island cells only once every cell may go to
+// every city, which takes lists of more than 255 cities.
+TEST(BalancedAreas, ManyCitiesFarFromTheIslandsStillGetTheirQuotas) {
+    constexpr int kCities = 300, kQuota = 4;  // areas 1 and 1, three villages
+    std::string coast;
+    for (int c = 0; c < kCities; ++c) coast += "C.";
+    const int width = static_cast<int>(coast.size());
+    std::vector<std::string> rows(9, std::string(width, '~'));
+    rows[0] = coast;
+    for (int r = 3; r < 9; ++r) rows[r].replace(0, 100, std::string(100, '.'));
+    auto m = Draw(rows, 1, 1);
+    ASSERT_EQ(m->CountPassable(), kCities * kQuota) << "fixture: land must equal the quotas";
+    std::string error;
+    ASSERT_EQ(Balanced(*m, nullptr, &error), 1) << error;
+    for (int c = 1; c <= kCities; ++c) EXPECT_EQ(OwnedCells(*m, c), kQuota) << "city " << c;
+    EXPECT_EQ(m->CountUnclaimed(), 0);
+}
+
 // Maps of the benchmark families (generated, unless said), measured against
 // the transportation optimum, with what each row guards:
 // - 60 x 40 seed 6: the trades that join the assignment's cut-off cells
