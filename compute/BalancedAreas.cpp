@@ -34,6 +34,7 @@ constexpr int64_t kStraightSteps = 63;
 // distance: more than any path on a map of 4096 x 4096.
 constexpr int64_t kIslandDistance = 10000000;
 constexpr int kFirstNearest = 12;
+constexpr int kShortNearest = 48;  // lists up to this long are searched by a scan
 constexpr int kPricingRounds = 40;
 constexpr size_t kIslandArcsPerRound = 16;
 constexpr int kRepairRounds = 12;
@@ -271,7 +272,16 @@ void Balancer::FindNearest(int k) {
     nearestK = k;
     nearest.assign(static_cast<size_t>(lands) * k, Near{0, 0});
     nearestCount.assign(lands, 0);
+    // Whether the city is in the cell's list already: by a scan of the list
+    // while it is short, else by a bit per cell and city.
+    const bool longLists = k > kShortNearest;
+    std::vector<uint64_t> listed;
+    if (longLists) listed.assign((static_cast<size_t>(lands) * (cities + 1) + 63) / 64, 0);
     auto has = [&](int land, int city) {
+        if (longLists) {
+            const size_t bit = static_cast<size_t>(land) * (cities + 1) + city;
+            return (listed[bit >> 6] >> (bit & 63) & 1) != 0;
+        }
         const Near* list = &nearest[static_cast<size_t>(land) * k];
         for (int i = 0; i < nearestCount[land]; ++i)
             if (list[i].city == city) return true;
@@ -293,6 +303,10 @@ void Balancer::FindNearest(int k) {
             --inFlight;
             if (nearestCount[land] >= k || has(land, city)) continue;
             nearest[static_cast<size_t>(land) * k + nearestCount[land]++] = {city, d};
+            if (longLists) {
+                const size_t bit = static_cast<size_t>(land) * (cities + 1) + city;
+                listed[bit >> 6] |= uint64_t{1} << (bit & 63);
+            }
             for (int i = 0; i < 8; ++i) {
                 const int n = Ring(land)[i];
                 if (n < 0 || nearestCount[n] >= k) continue;
