@@ -54,7 +54,7 @@ constexpr int kCutOffRingSearches = 200;  // ring searches over one round's grap
 constexpr int kCutOffRounds = 2;
 constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
 // What a cut-off cell's joining an area is worth to the cut-off rings: more
-// than any distance, so that no ring leaves more cells cut off.
+// than any distance, so that they join such cells first.
 constexpr int64_t kJoinWeight = 10000000;
 // And what a whole cell more is worth to a city that Shortfall counts: more
 // than any number of cells cut off.
