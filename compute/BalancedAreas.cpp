@@ -183,7 +183,7 @@ private:
     void Polish();
     void ShortenByCycles();
     void MoveCutOffByRings();
-    void JoinPieces(int city);
+    void JoinPieces(int city, std::vector<int32_t>* joined = nullptr);
     void CutOffDistances(std::vector<int32_t>& exact);
 
     void Tell(int step, int percent) {
@@ -1617,7 +1617,7 @@ void Balancer::CutOffDistances(std::vector<int32_t>& exact) {
 // Flags as connected the city's cut-off cells that a cell it took has joined
 // to its area again (moves keep a connected part whole, so the flags only
 // ever lag that way).
-void Balancer::JoinPieces(int city) {
+void Balancer::JoinPieces(int city, std::vector<int32_t>* joinedOut) {
     ++searchStamp;
     std::vector<int32_t> queue(1, cityLand[city]);
     searchMark[cityLand[city]] = searchStamp;
@@ -1632,6 +1632,7 @@ void Balancer::JoinPieces(int city) {
                 conn[n] = 1;
                 ++connCount[city];
                 joined = true;
+                if (joinedOut) joinedOut->push_back(n);
             }
             queue.push_back(n);
         });
@@ -1837,6 +1838,7 @@ void Balancer::MoveCutOffByRings() {
                     uint8_t conn, distTrue;
                 };
                 std::vector<Done> done;
+                std::vector<int32_t> joinedNow;  // cut-off cells that the ring's cells joined, as it went
                 int failed = -1;
                 connBefore.clear();
                 for (int32_t e : cycle) connBefore.push_back(connCount[edges[e].from / 4]);
@@ -1848,7 +1850,7 @@ void Balancer::MoveCutOffByRings() {
                     // The cell must still be as the edge found it: cut off or
                     // whole, joining its taker's area or not.
                     const bool wasCut = (edgeCut[static_cast<size_t>(e)] & 1) != 0;
-                    if (wasCut && !conn[land] && owner[land] == a) JoinPieces(a);  // is it still cut off?
+                    if (wasCut && !conn[land] && owner[land] == a) JoinPieces(a, &joinedNow);  // is it still cut off?
                     if (owner[land] != a || wasCut == (conn[land] != 0) || (conn[land] && !Removable(land)) ||
                         (joins && !JoinsArea(land, b))) {
                         failed = e;
@@ -1880,6 +1882,12 @@ void Balancer::MoveCutOffByRings() {
                         }
                         ownDist[d.land] = d.dist;
                         distTrue[d.land] = d.distTrue;
+                    }
+                    // What the ring's cells had joined is cut off again.
+                    for (int32_t land : joinedNow) {
+                        conn[land] = 0;
+                        --connCount[owner[land]];
+                        ++areaVersion[owner[land]];
                     }
                     edges[failed].cost = kInfinite;
                     continue;
