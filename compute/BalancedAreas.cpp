@@ -37,6 +37,8 @@ constexpr int kFirstNearest = 12;
 constexpr int kShortNearest = 48;  // lists up to this long are searched by a scan
 constexpr int kPricingRounds = 40;
 constexpr size_t kIslandArcsPerRound = 16;
+constexpr int kIslandBlock = 4;   // the coarse problem's blocks of island cells, per side
+constexpr int kIslandListed = 12;  // cities listed per island cell from the coarse problem's prices
 constexpr int kRepairRounds = 12;
 constexpr int kPushesPerCity = 4;
 constexpr int kRepairAttempts = 6;
@@ -83,8 +85,14 @@ struct HandOver {
 
 class Balancer {
 public:
-    Balancer(CAreaCalculator& calc, ProgressCallback progress, void* userData, BalancedAreasReport& report)
-        : calc(calc), progress(progress), userData(userData), report(report), rows(calc.rows) {}
+    Balancer(CAreaCalculator& calc, ProgressCallback progress, void* userData, BalancedAreasReport& report,
+             int64_t coarseIslandArcs)
+        : calc(calc),
+          progress(progress),
+          userData(userData),
+          report(report),
+          rows(calc.rows),
+          coarseIslandArcs(coarseIslandArcs) {}
 
     int Run(const char** error, std::vector<int32_t>& landNodeOut, std::vector<int32_t>& ownerOut);
 
@@ -121,7 +129,8 @@ private:
     const int32_t* Ring(int land) const { return &ringLand[8 * static_cast<size_t>(land)]; }
 
     // ---- the assignment -----------------------------------------------------
-    void FindNearest(int k);
+    void FindNearest(int k, int islandK = 0);
+    bool ListIslandsByCoarsePotentials(int& k, int islandK);
     void AddCitiesNearest();
     int Known(int land, int city) const;
     void AddKnown(int land, int city, int dist) { extra[land].push_back({city, dist}); }
@@ -195,6 +204,7 @@ private:
     void* userData;
     BalancedAreasReport& report;
     const int rows;
+    const int64_t coarseIslandArcs;
 
     int cities = 0;
     int quota = 0;
@@ -266,8 +276,9 @@ void Balancer::IndexLand() {
 
 // Every passable cell's k nearest cities: path distances on the main land
 // (a search from all cities at once in which a cell takes each city once
-// and at most k of them), straight-line distances beyond it.
-void Balancer::FindNearest(int k) {
+// and at most k of them), straight-line distances beyond it (islandK of
+// them, where given).
+void Balancer::FindNearest(int k, int islandK) {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     nearestK = k;
     nearest.assign(static_cast<size_t>(lands) * k, Near{0, 0});
@@ -322,7 +333,7 @@ void Balancer::FindNearest(int k) {
     for (int32_t land = 0; land < lands; ++land) {
         if (onMain[land]) continue;
         for (int c = 1; c <= cities; ++c) all[c - 1] = {c, StraightLine(c, land)};
-        const int take = std::min(k, cities);
+        const int take = std::min(islandK > 0 ? std::min(islandK, k) : k, cities);
         std::partial_sort(all.begin(), all.begin() + take, all.end(), [](const Near& a, const Near& b) {
             return a.dist != b.dist ? a.dist < b.dist : a.city < b.city;
         });
@@ -486,6 +497,112 @@ void Balancer::AddCitiesNearest() {
     }
 }
 
+// Islands that only far cities can take need long lists of cities, most of
+// which the optimum never uses. A coarse problem prices every city's
+// sources instead: the island cells in blocks of kIslandBlock x kIslandBlock
+// that take as many units as they hold cells, from every city, and the main
+// land's cells as they are, from their lists, which grow (to k cities, the
+// island cells' lists staying as they are) until the coarse problem has a
+// solution. Each island cell then lists the cities that the coarse solution
+// sends into its block, which makes the full problem solvable with the same
+// lists on the main land, and the cities that the prices of their second
+// sources make cheapest for it, which keeps the pricing rounds few. Answers
+// whether the coarse problem had a solution.
+bool Balancer::ListIslandsByCoarsePotentials(int& k, int islandK) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    int blockColumns = 0;
+    const int blockRows = rows / kIslandBlock + 1;
+    for (int32_t land = 0; land < lands; ++land) blockColumns = std::max(blockColumns, Column(land) / kIslandBlock + 1);
+    std::vector<int32_t> blockOf(static_cast<size_t>(blockColumns) * blockRows, -1);
+    std::vector<int32_t> blockCells;
+    std::vector<int64_t> sumColumn, sumRow;
+    int32_t mainCells = 0;
+    std::vector<int32_t> sinkOf(lands, -1);
+    for (int32_t land = 0; land < lands; ++land)
+        if (onMain[land] && !cityOf[land]) sinkOf[land] = mainCells++;
+    for (int32_t land = 0; land < lands; ++land) {
+        if (onMain[land] || cityOf[land]) continue;
+        int32_t& b = blockOf[static_cast<size_t>(Column(land) / kIslandBlock) * blockRows + Row(land) / kIslandBlock];
+        if (b < 0) {
+            b = static_cast<int32_t>(blockCells.size());
+            blockCells.push_back(0);
+            sumColumn.push_back(0);
+            sumRow.push_back(0);
+        }
+        ++blockCells[b];
+        sumColumn[b] += Column(land);
+        sumRow[b] += Row(land);
+    }
+    const int32_t blocks = static_cast<int32_t>(blockCells.size());
+    std::vector<int64_t> supply(static_cast<size_t>(cities) * parts);
+    for (int c = 1; c <= cities; ++c) {
+        supply[Source(c, 0)] = mainShare;
+        supply[Source(c, 1)] = quota - 1 - mainShare;
+    }
+    std::vector<int32_t> capacity(static_cast<size_t>(mainCells) + blocks, 1);
+    for (int32_t b = 0; b < blocks; ++b) capacity[mainCells + b] = blockCells[b];
+    std::vector<TransportArc> arcs;
+    TransportSolution coarse;
+    for (;;) {
+        arcs.clear();
+        for (int32_t land = 0; land < lands; ++land) {
+            if (sinkOf[land] < 0) continue;
+            auto offer = [&](const Near& n) {
+                const int64_t cost = int64_t{n.dist} * kCostScale + TieBreak(n.city, land, n.dist);
+                arcs.push_back(TransportArc{Source(n.city, 0), sinkOf[land], cost});
+                arcs.push_back(TransportArc{Source(n.city, 1), sinkOf[land], cost});
+            };
+            const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+            for (int i = 0; i < nearestCount[land]; ++i) offer(list[i]);
+            for (const Near& n : extra[land]) offer(n);
+        }
+        for (int32_t b = 0; b < blocks; ++b) {
+            const int column = static_cast<int>(sumColumn[b] / blockCells[b]);
+            const int row = static_cast<int>(sumRow[b] / blockCells[b]);
+            for (int c = 1; c <= cities; ++c) {
+                const int line = StraightLineDistance(column, row, Column(cityLand[c]), Row(cityLand[c]));
+                arcs.push_back(TransportArc{Source(c, 1), mainCells + b, (kIslandDistance + line) * kCostScale});
+            }
+        }
+        std::stable_sort(arcs.begin(), arcs.end(),
+                         [](const TransportArc& a, const TransportArc& b) { return a.source < b.source; });
+        if (SolveTransport(supply, mainCells + blocks, arcs, &coarse, &capacity) == TransportResult::kOptimal) break;
+        if (k >= cities) return false;
+        k = std::min(cities, k * 2);
+        FindNearest(k, islandK);
+    }
+    // The cities that the coarse solution sends into a block may take any
+    // of its cells.
+    std::vector<int32_t> blockStart(blocks + 1, 0);
+    for (int32_t b = 0; b < blocks; ++b) blockStart[b + 1] = blockStart[b] + blockCells[b];
+    std::vector<int32_t> blockLand(blockStart[blocks]);
+    std::vector<int32_t> fill(blockStart.begin(), blockStart.end() - 1);
+    for (int32_t land = 0; land < lands; ++land) {
+        if (onMain[land] || cityOf[land]) continue;
+        blockLand[fill[blockOf[static_cast<size_t>(Column(land) / kIslandBlock) * blockRows + Row(land) / kIslandBlock]]++] =
+            land;
+    }
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        if (!coarse.used[i] || arcs[i].sink < mainCells) continue;
+        const int c = arcs[i].source / parts + 1, b = arcs[i].sink - mainCells;
+        for (int32_t j = blockStart[b]; j < blockStart[b + 1]; ++j)
+            if (Known(blockLand[j], c) < 0) AddKnown(blockLand[j], c, StraightLine(c, blockLand[j]));
+    }
+    std::vector<std::pair<int64_t, int32_t>> price(cities);
+    const int take = std::min(kIslandListed, cities);
+    for (int32_t land = 0; land < lands; ++land) {
+        if (onMain[land] || cityOf[land]) continue;
+        for (int c = 1; c <= cities; ++c)
+            price[c - 1] = {int64_t{StraightLine(c, land)} * kCostScale + coarse.sourcePotential[Source(c, 1)], c};
+        std::partial_sort(price.begin(), price.begin() + take, price.end());
+        for (int i = 0; i < take; ++i) {
+            const int c = price[i].second;
+            if (Known(land, c) < 0) AddKnown(land, c, StraightLine(c, land));
+        }
+    }
+    return true;
+}
+
 int Balancer::Assign(const char** error) {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     extra.assign(lands, {});
@@ -493,21 +610,36 @@ int Balancer::Assign(const char** error) {
     std::vector<TransportArc> arcs;
     int k = std::min(kFirstNearest, cities);
     FindNearest(k);
-    for (bool citiesNearest = false;;) {
-        if (SolveOnce(&solution, &arcs) == TransportResult::kOptimal) break;
-        // The nearest cities alone cannot carry every quota (cities packed
-        // together): first every city's own nearest cells, then more cities.
-        if (!citiesNearest) {
-            AddCitiesNearest();
-            citiesNearest = true;
-            continue;
-        }
-        if (k >= cities) {
+    // The nearest cities alone may not carry every quota: first every
+    // city's own nearest cells (cities packed together).
+    TransportResult result = SolveOnce(&solution, &arcs);
+    if (result != TransportResult::kOptimal) {
+        AddCitiesNearest();
+        result = SolveOnce(&solution, &arcs);
+    }
+    // Many islands that only far cities can take: the cities that the
+    // coarse problem sends there or prices cheapest for each island cell.
+    int islandK = 0;
+    int64_t islandCells = 0;
+    for (int32_t land = 0; land < lands; ++land) islandCells += !onMain[land];
+    if (result != TransportResult::kOptimal && islands && islandCells * cities > coarseIslandArcs) {
+        islandK = k;
+        if (ListIslandsByCoarsePotentials(k, islandK)) result = SolveOnce(&solution, &arcs);
+    }
+    // Then longer lists everywhere, up to every city: infeasible then, the
+    // land cannot carry the quotas.
+    while (result != TransportResult::kOptimal) {
+        if (k >= cities && islandK == 0) {
             if (error) *error = kTooSmall;
             return 0;
         }
-        k = std::min(cities, k * 2);
-        FindNearest(k);
+        if (k >= cities) {
+            islandK = 0;
+        } else {
+            k = std::min(cities, k * 2);
+        }
+        FindNearest(k, islandK);
+        result = SolveOnce(&solution, &arcs);
     }
     for (report.pricingRounds = 1; report.pricingRounds < kPricingRounds; ++report.pricingRounds) {
         Tell(report.pricingRounds, 0);
@@ -1992,7 +2124,7 @@ int64_t OwnershipDistance(const CAreaCalculator& calc, const std::vector<int32_t
 int CBalancedCityAreas::Compute(const char** error, ProgressCallback progress, void* userData) {
     report = BalancedAreasReport{};
     return GuardMemory(error, kInternal, [&] {
-        Balancer balancer(calc, progress, userData, report);
+        Balancer balancer(calc, progress, userData, report, coarseIslandArcs);
         return balancer.Run(error, landNode, owner);
     });
 }

@@ -8,6 +8,9 @@
 //    large constant plus the straight-line distance. The arcs are each
 //    cell's nearest cities, then pricing rounds add the arcs that the
 //    optimum's potentials show missing, until it is optimal over all cities.
+//    Where many island cells lie far from most cities, a coarse problem with
+//    the island cells in blocks prices the cities first, and each island
+//    cell lists the cities that it makes cheapest.
 //    A tiny tie-break (the squared straight-line distance) keeps areas from
 //    interleaving where integer distances tie.
 // 2. Connectivity repair: the optimum hangs together only through corners;
@@ -45,6 +48,12 @@ struct BalancedAreasReport {
 class CBalancedCityAreas {
 public:
     explicit CBalancedCityAreas(CAreaCalculator& calc) : calc(calc) {}
+
+    // Island cells times cities past which, where the nearest cities cannot
+    // carry the quotas, the island cells' cities come from a coarse problem
+    // instead of ever longer lists (the same optimum, found faster on land
+    // that is mostly islands). Tests lower it to take that way on small maps.
+    int64_t coarseIslandArcs = 2000000;
 
     // 1 when every city got exactly its quota; otherwise 0 and one of the
     // City Areas messages in *error. progress(userData, step, percent) runs

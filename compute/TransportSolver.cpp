@@ -8,7 +8,8 @@
 #include <utility>
 
 TransportResult SolveTransport(const std::vector<int64_t>& supply, int32_t sinks,
-                               const std::vector<TransportArc>& arcs, TransportSolution* solution) {
+                               const std::vector<TransportArc>& arcs, TransportSolution* solution,
+                               const std::vector<int32_t>* sinkCapacity) {
     using Graph = lemon::StaticDigraph;
     const int sources = static_cast<int>(supply.size());
     // Sources are nodes 0..sources-1, sinks follow them.
@@ -24,10 +25,12 @@ TransportResult SolveTransport(const std::vector<int64_t>& supply, int32_t sinks
     Graph::ArcMap<int32_t> capacity(graph, 1);
     Graph::NodeMap<int32_t> nodeSupply(graph);
     for (int i = 0; i < static_cast<int>(arcs.size()); ++i) cost[graph.arc(i)] = arcs[i].cost;
+    if (sinkCapacity)
+        for (int i = 0; i < static_cast<int>(arcs.size()); ++i) capacity[graph.arc(i)] = (*sinkCapacity)[arcs[i].sink];
     for (int s = 0; s < sources; ++s) nodeSupply[graph.node(s)] = static_cast<int32_t>(supply[s]);
-    // A sink absorbs at most one unit: with "greater or equal" supplies a
-    // supply of -1 means exactly that.
-    for (int t = 0; t < sinks; ++t) nodeSupply[graph.node(sources + t)] = -1;
+    // A sink absorbs at most its capacity: with "greater or equal" supplies
+    // a supply of minus the capacity means exactly that.
+    for (int t = 0; t < sinks; ++t) nodeSupply[graph.node(sources + t)] = sinkCapacity ? -(*sinkCapacity)[t] : -1;
 
     lemon::NetworkSimplex<Graph, int32_t, int64_t> simplex(graph);
     simplex.costMap(cost).upperMap(capacity).supplyMap(nodeSupply).supplyType(

@@ -29,5 +29,8 @@ enum class TransportResult { kOptimal, kInfeasible };
 // Sends supply[s] units out of every source s, each sink taking at most one
 // unit, at least total cost. arcs must be sorted by source. Infeasible when
 // the arcs cannot carry every source's supply.
+// With sinkCapacity, sink t takes up to sinkCapacity[t] units, and so may
+// each arc into it.
 TransportResult SolveTransport(const std::vector<int64_t>& supply, int32_t sinks,
-                               const std::vector<TransportArc>& arcs, TransportSolution* solution);
+                               const std::vector<TransportArc>& arcs, TransportSolution* solution,
+                               const std::vector<int32_t>* sinkCapacity = nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <queue>
 #include <string>
@@ -270,23 +271,54 @@ TEST(BalancedAreas, WhereNoWholeLayoutExistsFewCellsStayCutOff) {
     EXPECT_LT(detached, 150);
 }
 
-// Islands that only the cities at one end of a long coast lie near: the
-// cities at the other end find island cells only once every cell may go to
-// every city, which takes lists of more than 255 cities.
-TEST(BalancedAreas, ManyCitiesFarFromTheIslandsStillGetTheirQuotas) {
-    constexpr int kCities = 300, kQuota = 4;  // areas 1 and 1, three villages
+// Islands that only the cities at one end of a long coast lie near: a
+// city at the coast's every other cell, the islands off its first 100.
+std::unique_ptr<CGameMap> FarIslandsCoast(int cities) {
     std::string coast;
-    for (int c = 0; c < kCities; ++c) coast += "C.";
-    const int width = static_cast<int>(coast.size());
-    std::vector<std::string> rows(9, std::string(width, '~'));
+    for (int c = 0; c < cities; ++c) coast += "C.";
+    std::vector<std::string> rows(9, std::string(coast.size(), '~'));
     rows[0] = coast;
     for (int r = 3; r < 9; ++r) rows[r].replace(0, 100, std::string(100, '.'));
-    auto m = Draw(rows, 1, 1);
+    return Draw(rows, 1, 1);  // areas 1 and 1, three villages: 4 cells a city
+}
+
+// The cities at the coast's other end find island cells only once every
+// cell may go to every city, which takes lists of more than 255 cities.
+TEST(BalancedAreas, ManyCitiesFarFromTheIslandsStillGetTheirQuotas) {
+    constexpr int kCities = 300, kQuota = 4;
+    auto m = FarIslandsCoast(kCities);
     ASSERT_EQ(m->CountPassable(), kCities * kQuota) << "fixture: land must equal the quotas";
     std::string error;
     ASSERT_EQ(Balanced(*m, nullptr, &error), 1) << error;
     for (int c = 1; c <= kCities; ++c) EXPECT_EQ(OwnedCells(*m, c), kQuota) << "city " << c;
     EXPECT_EQ(m->CountUnclaimed(), 0);
+}
+
+// The same coast, once by way of the longer lists and once by way of the
+// coarse problem that prices the cities for the islands first: both find
+// every quota and the same optimum, up to the tie-break's quarter of a
+// hundredth per cell, and the coarse way with far fewer arcs.
+TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
+    constexpr int kCities = 300, kQuota = 4;
+    int64_t optimum[2] = {0, 0};
+    int arcs[2] = {0, 0};
+    for (int coarse = 0; coarse < 2; ++coarse) {
+        SCOPED_TRACE(coarse ? "coarse" : "longer lists");
+        auto m = FarIslandsCoast(kCities);
+        CAreaCalculator calc(m.get());
+        CBalancedCityAreas balanced(calc);
+        balanced.coarseIslandArcs = coarse ? 0 : int64_t{1} << 40;
+        const char* error = nullptr;
+        ASSERT_EQ(balanced.Compute(&error, nullptr, nullptr), 1) << (error ? error : "");
+        optimum[coarse] = balanced.Report().optimumDistance;
+        arcs[coarse] = balanced.Report().arcs;
+        balanced.WriteToMap();
+        for (int c = 1; c <= kCities; ++c) EXPECT_EQ(OwnedCells(*m, c), kQuota) << "city " << c;
+        EXPECT_EQ(m->CountUnclaimed(), 0);
+    }
+    EXPECT_GT(optimum[0], 0);
+    EXPECT_LE(std::abs(optimum[1] - optimum[0]), kCities * kQuota / 4);
+    EXPECT_LT(arcs[1], arcs[0] / 4);
 }
 
 // Maps of the benchmark families (generated, unless said), measured against
