@@ -54,7 +54,9 @@ constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
 constexpr int kCutOffRingSearches = 200;  // ring searches over one round's graph
 constexpr int kCutOffRounds = 2;
-constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
+constexpr int kNearerTakers = 16;
+constexpr int64_t kHopelessWeight = int64_t{1} << 48;  // per city in Shortfall
+constexpr int kRescueRounds = 4;  // cities nearer to a cut-off cell than its owner, per cell
 // What a cut-off cell's joining an area is worth to the cut-off rings: more
 // than any distance, so that they join such cells first.
 constexpr int64_t kJoinWeight = 10000000;
@@ -192,6 +194,7 @@ private:
     void Polish();
     void ShortenByCycles();
     void MoveCutOffByRings();
+    void RescueHopeless();
     void JoinPieces(int city, std::vector<int32_t>* joined = nullptr);
     void CutOffDistances(std::vector<int32_t>& exact);
 
@@ -1324,7 +1327,7 @@ int64_t Balancer::Shortfall() const {
         hopeless += (shortOf[c] & kHopeless) != 0;
         crowded += (shortOf[c] & kCrowded) != 0;
     }
-    return hopeless * (int64_t{1} << 48) + crowded * (int64_t{1} << 32) + CountDetached();
+    return hopeless * kHopelessWeight + crowded * (int64_t{1} << 32) + CountDetached();
 }
 
 // Rounds of joining cut-off cells and balancing, while they go on; each
@@ -1546,7 +1549,104 @@ void Balancer::Repair() {
         owner = shortened;
         FloodAll();
     }
+    RescueHopeless();
     report.detachedCells = CountDetached();
+}
+
+// A city that Place Villages would refuse (too little Land that hangs
+// together with it) takes a piece of a touching area: a cell it touches and
+// whatever of that area hangs on the cell alone. It pays with as many of its
+// cells that do not hang together with it, those that join the other area
+// first, then the nearest to its city. A piece is kept only where it lowers
+// the shortfall, the one that lowers it most. Right after FloodAll.
+void Balancer::RescueHopeless() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    int64_t shortfall = Shortfall();
+    if (shortfall < kHopelessWeight) return;
+    std::vector<uint8_t> flags;
+    std::vector<int32_t> candidates, piece, queue;
+    std::vector<std::pair<int64_t, int32_t>> loose;
+    std::vector<std::pair<int32_t, int32_t>> changed;  // (cell, owner before)
+    // The piece that city h would take with the cell, and what h could pay
+    // with, in order.
+    auto gather = [&](int h, int cell) {
+        const int x = owner[cell];
+        ReachedWithout(cell);
+        piece.assign(1, cell);
+        queue.assign(1, cell);
+        while (!queue.empty()) {
+            const int l = queue.back();
+            queue.pop_back();
+            ForEachLink(l, [&](int n, int) {
+                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                    searchMark[n] = searchStamp;
+                    piece.push_back(n);
+                    queue.push_back(n);
+                }
+            });
+        }
+        loose.clear();
+        for (int32_t land = 0; land < lands; ++land) {
+            if (owner[land] != h || conn[land]) continue;
+            bool joins = false;
+            ForEachLink(land, [&](int n, int) { joins = joins || (owner[n] == x && conn[n]); });
+            loose.emplace_back((joins ? 0 : int64_t{1} << 40) + StraightLine(x, land), land);
+        }
+        std::sort(loose.begin(), loose.end());
+    };
+    // Hands the piece to h and as many of its loose cells to the piece's
+    // city; false where h cannot pay.
+    auto apply = [&](int h, int x) {
+        if (loose.size() < piece.size()) return false;
+        changed.clear();
+        for (int32_t l : piece) {
+            changed.emplace_back(l, owner[l]);
+            owner[l] = h;
+        }
+        for (size_t i = 0; i < piece.size(); ++i) {
+            changed.emplace_back(loose[i].second, owner[loose[i].second]);
+            owner[loose[i].second] = x;
+        }
+        FloodAll();
+        return true;
+    };
+    for (int round = 0; round < kRescueRounds; ++round) {
+        CityShortfalls(flags);
+        bool gained = false;
+        for (int h = 1; h <= cities; ++h) {
+            if (!(flags[h] & kHopeless)) continue;
+            candidates.clear();
+            for (int32_t land = 0; land < lands; ++land) {
+                if (owner[land] != h || !conn[land]) continue;
+                ForEachLink(land, [&](int n, int) {
+                    if (owner[n] > 0 && owner[n] != h && conn[n] && !cityOf[n]) candidates.push_back(n);
+                });
+            }
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            int bestCell = -1;
+            int64_t bestShortfall = shortfall;
+            for (int32_t cell : candidates) {
+                const int x = owner[cell];
+                gather(h, cell);
+                if (!apply(h, x)) continue;
+                const int64_t after = Shortfall();
+                for (auto [l, o] : changed) owner[l] = o;
+                FloodAll();
+                if (after < bestShortfall) {
+                    bestShortfall = after;
+                    bestCell = cell;
+                }
+            }
+            if (bestCell < 0) continue;
+            gather(h, bestCell);
+            apply(h, owner[bestCell]);
+            shortfall = bestShortfall;
+            gained = true;
+            CityShortfalls(flags);
+        }
+        if (!gained || shortfall < kHopelessWeight) break;
+    }
 }
 
 // Swaps that shorten the areas: two touching areas trade a border cell each

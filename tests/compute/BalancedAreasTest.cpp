@@ -349,7 +349,10 @@ TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
 //   a cut-off cell than its owner may take it and hand on a border cell
 //   (1.0070 while only cities with cells cut off could take one);
 // - 120 x 120 seed 18: the rings join cut-off cells wherever they can (71
-//   cells cut off while they only shortened).
+//   cells cut off while they only shortened);
+// - 120 x 120 seed 17: a city left with too little land beside it takes
+//   the piece of a neighbour's area that hangs on a cell it touches, and
+//   pays with cells cut off from it (Place Villages refused it before).
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     struct Case {
         int family, size, seed;
@@ -358,7 +361,8 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     };
     for (const Case& k : {Case{0, 0, 6, 1.0080, 0}, Case{0, 0, 19, 1.0100, 63}, Case{0, 0, 8, 1.0150, 48},
                           Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
-                          Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 60}}) {
+                          Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 60},
+                          Case{0, 3, 17, 1.0040, 15}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
                      std::to_string(k.seed));
         bench::MapInfo info;
