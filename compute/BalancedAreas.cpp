@@ -56,7 +56,7 @@ constexpr int kCutOffRingSearches = 200;  // ring searches over one round's grap
 constexpr int kCutOffRounds = 2;
 constexpr int kNearerTakers = 16;
 constexpr int64_t kHopelessWeight = int64_t{1} << 48;  // per city in Shortfall
-constexpr int kRescueRounds = 4;  // cities nearer to a cut-off cell than its owner, per cell
+constexpr int kRescueSteps = 6;  // pieces one city may take  // cities nearer to a cut-off cell than its owner, per cell
 // What a cut-off cell's joining an area is worth to the cut-off rings: more
 // than any distance, so that they join such cells first.
 constexpr int64_t kJoinWeight = 10000000;
@@ -175,7 +175,8 @@ private:
     int64_t Shortfall() const;
     // kTight: one whole cell or plain Land cell less would make it so.
     enum : uint8_t { kHopeless = 1, kCrowded = 2, kTight = 4 };
-    void CityShortfalls(std::vector<uint8_t>& out) const;
+    // plainOut: per city, the plain Land cells its villages could stand on.
+    void CityShortfalls(std::vector<uint8_t>& out, std::vector<int32_t>* plainOut = nullptr) const;
     struct Best {
         std::vector<int32_t> owner;
         int64_t shortfall = -1;  // -1: nothing kept yet
@@ -1289,7 +1290,7 @@ bool Balancer::FillFromFree() {
 
 // Per city, what Shortfall counts of it (kHopeless, kCrowded) and whether
 // it is kTight. Right after FloodAll.
-void Balancer::CityShortfalls(std::vector<uint8_t>& out) const {
+void Balancer::CityShortfalls(std::vector<uint8_t>& out, std::vector<int32_t>* plainOut) const {
     std::vector<int32_t> apart(cities + 1, 0), apartLand(cities + 1, 0), nearLand(cities + 1, 0);
     for (size_t land = 0; land < landNode.size(); ++land) {
         const int c = owner[land];
@@ -1305,8 +1306,10 @@ void Balancer::CityShortfalls(std::vector<uint8_t>& out) const {
     }
     const int villages = std::max(calc.map->villPerCity, 0);
     out.assign(cities + 1, 0);
+    if (plainOut) plainOut->assign(cities + 1, 0);
     for (int c = 1; c <= cities; ++c) {
         const int plain = apart[c] >= 3 ? apartLand[c] : apartLand[c] + nearLand[c];
+        if (plainOut) (*plainOut)[c] = plain;
         if (plain < villages) out[c] |= kHopeless;
         if (connCount[c] < crowdedBelow) out[c] |= kCrowded;
         if (plain <= villages || connCount[c] <= crowdedBelow) out[c] |= kTight;
@@ -1554,19 +1557,33 @@ void Balancer::Repair() {
 }
 
 // A city that Place Villages would refuse (too little Land that hangs
-// together with it) takes a piece of a touching area: a cell it touches and
-// whatever of that area hangs on the cell alone. It pays with as many of its
-// cells that do not hang together with it, those that join the other area
-// first, then the nearest to its city. A piece is kept only where it lowers
-// the shortfall, the one that lowers it most. Right after FloodAll.
+// together with it) takes pieces of touching areas, one at a time: a cell it
+// touches and whatever of that area hangs on the cell alone. It pays with as
+// many of its cells that do not hang together with it, those that join the
+// other area first, then the nearest to the other city. Each step takes the
+// piece that lowers the shortfall most, or else the Land the city lacks, or
+// else gives it the most land that hangs together with it, never raising the
+// shortfall; the steps for a city are kept only where they lower the
+// shortfall in the end. Right after FloodAll.
 void Balancer::RescueHopeless() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     int64_t shortfall = Shortfall();
     if (shortfall < kHopelessWeight) return;
+    const int villages = std::max(calc.map->villPerCity, 0);
     std::vector<uint8_t> flags;
-    std::vector<int32_t> candidates, piece, queue;
+    std::vector<int32_t> plain, candidates, piece, queue, before;
     std::vector<std::pair<int64_t, int32_t>> loose;
     std::vector<std::pair<int32_t, int32_t>> changed;  // (cell, owner before)
+    // How far from good: the shortfall, then the Land that the cities
+    // Place Villages would refuse lack, then how little land hangs together
+    // with city h (more of it may reach Land beyond).
+    auto measure = [&](int h) {
+        CityShortfalls(flags, &plain);
+        int64_t lacking = 0;
+        for (int c = 1; c <= cities; ++c)
+            if (flags[c] & kHopeless) lacking += villages - plain[c];
+        return std::make_tuple(Shortfall(), lacking, -connCount[h]);
+    };
     // The piece that city h would take with the cell, and what h could pay
     // with, in order.
     auto gather = [&](int h, int cell) {
@@ -1610,11 +1627,14 @@ void Balancer::RescueHopeless() {
         FloodAll();
         return true;
     };
-    for (int round = 0; round < kRescueRounds; ++round) {
-        CityShortfalls(flags);
-        bool gained = false;
-        for (int h = 1; h <= cities; ++h) {
-            if (!(flags[h] & kHopeless)) continue;
+    CityShortfalls(flags);
+    const std::vector<uint8_t> hopeless = flags;
+    for (int h = 1; h <= cities; ++h) {
+        if (!(hopeless[h] & kHopeless)) continue;
+        auto now = measure(h);
+        if (!(flags[h] & kHopeless)) continue;
+        before = owner;
+        for (int step = 0; step < kRescueSteps && (flags[h] & kHopeless); ++step) {
             candidates.clear();
             for (int32_t land = 0; land < lands; ++land) {
                 if (owner[land] != h || !conn[land]) continue;
@@ -1625,27 +1645,29 @@ void Balancer::RescueHopeless() {
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
             int bestCell = -1;
-            int64_t bestShortfall = shortfall;
+            auto best = now;
             for (int32_t cell : candidates) {
-                const int x = owner[cell];
                 gather(h, cell);
-                if (!apply(h, x)) continue;
-                const int64_t after = Shortfall();
+                if (!apply(h, owner[cell])) continue;
+                const auto after = measure(h);
                 for (auto [l, o] : changed) owner[l] = o;
                 FloodAll();
-                if (after < bestShortfall) {
-                    bestShortfall = after;
+                if (after < best) {
+                    best = after;
                     bestCell = cell;
                 }
             }
-            if (bestCell < 0) continue;
+            if (bestCell < 0) break;
             gather(h, bestCell);
             apply(h, owner[bestCell]);
-            shortfall = bestShortfall;
-            gained = true;
-            CityShortfalls(flags);
+            now = measure(h);
         }
-        if (!gained || shortfall < kHopelessWeight) break;
+        if (std::get<0>(now) < shortfall) {
+            shortfall = std::get<0>(now);
+        } else {
+            owner.swap(before);
+            FloodAll();
+        }
     }
 }
 
