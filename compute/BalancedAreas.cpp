@@ -54,9 +54,9 @@ constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
 constexpr int kCutOffRingSearches = 200;  // ring searches over one round's graph
 constexpr int kCutOffRounds = 2;
-constexpr int kNearerTakers = 16;
+constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
 constexpr int64_t kHopelessWeight = int64_t{1} << 48;  // per city in Shortfall
-constexpr int kRescueSteps = 6;  // pieces one city may take  // cities nearer to a cut-off cell than its owner, per cell
+constexpr int kRescueSteps = 6;  // pieces a city short of land for its villages may take
 // What a cut-off cell's joining an area is worth to the cut-off rings: more
 // than any distance, so that they join such cells first.
 constexpr int64_t kJoinWeight = 10000000;
