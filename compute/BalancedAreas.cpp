@@ -1561,10 +1561,9 @@ void Balancer::Repair() {
 // touches and whatever of that area hangs on the cell alone. It pays with as
 // many of its cells that do not hang together with it, those that join the
 // other area first, then the nearest to the other city. Each step takes the
-// piece that lowers the shortfall most, or else the Land the city lacks, or
-// else gives it the most land that hangs together with it, never raising the
-// shortfall; the steps for a city are kept only where they lower the
-// shortfall in the end. Right after FloodAll.
+// best piece by the measure below, where it improves on the areas before,
+// and the steps for a city are kept only where they lower the shortfall in
+// the end. Right after FloodAll.
 void Balancer::RescueHopeless() {
     const int32_t lands = static_cast<int32_t>(landNode.size());
     int64_t shortfall = Shortfall();
@@ -1574,15 +1573,17 @@ void Balancer::RescueHopeless() {
     std::vector<int32_t> plain, candidates, piece, queue, before;
     std::vector<std::pair<int64_t, int32_t>> loose;
     std::vector<std::pair<int32_t, int32_t>> changed;  // (cell, owner before)
-    // How far from good: the shortfall, then the Land that the cities
-    // Place Villages would refuse lack, then how little land hangs together
-    // with city h (more of it may reach Land beyond).
+    // How far from good: the cities Place Villages would refuse, the Land
+    // they lack, the rest of the shortfall (a crowded city may still take
+    // its villages), then how little land hangs together with city h (more
+    // of it may reach Land beyond).
     auto measure = [&](int h) {
         CityShortfalls(flags, &plain);
         int64_t lacking = 0;
         for (int c = 1; c <= cities; ++c)
             if (flags[c] & kHopeless) lacking += villages - plain[c];
-        return std::make_tuple(Shortfall(), lacking, -connCount[h]);
+        const int64_t all = Shortfall();
+        return std::make_tuple(all / kHopelessWeight, lacking, all % kHopelessWeight, -connCount[h]);
     };
     // The piece that city h would take with the cell, and what h could pay
     // with, in order.
@@ -1662,8 +1663,9 @@ void Balancer::RescueHopeless() {
             apply(h, owner[bestCell]);
             now = measure(h);
         }
-        if (std::get<0>(now) < shortfall) {
-            shortfall = std::get<0>(now);
+        const int64_t after = Shortfall();
+        if (after < shortfall) {
+            shortfall = after;
         } else {
             owner.swap(before);
             FloodAll();

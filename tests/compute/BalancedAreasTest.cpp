@@ -355,7 +355,10 @@ TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
 //   pays with cells cut off from it (Place Villages refused it before);
 // - 250 x 250 seed 4: such a city takes several pieces in turn, each giving
 //   it Land or more land that hangs together with it (Place Villages
-//   refused it while every piece had to lower the shortfall itself).
+//   refused it while every piece had to lower the shortfall itself);
+// - 250 x 250 seed 10: a piece may leave its giver crowded, since a
+//   crowded city may still take its villages (Place Villages refused the
+//   taker while the crowded cities counted first).
 TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     struct Case {
         int family, size, seed;
@@ -365,7 +368,8 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     for (const Case& k : {Case{0, 0, 6, 1.0080, 0}, Case{0, 0, 19, 1.0100, 63}, Case{0, 0, 8, 1.0150, 48},
                           Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
                           Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 60},
-                          Case{0, 3, 17, 1.0040, 15}, Case{0, 1, 4, 1.0040, 90}}) {
+                          Case{0, 3, 17, 1.0040, 15}, Case{0, 1, 4, 1.0040, 90},
+                          Case{0, 1, 10, 1.0040, 47}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
                      std::to_string(k.seed));
         bench::MapInfo info;
