@@ -147,6 +147,7 @@ private:
     int CutSize(int land);
     int ReachedWithout(int land);
     bool LocallyRemovable(int land) const;
+    void HangingOn(int land, size_t cap, std::vector<int32_t>& part);
     bool PushThrough(int city);
     void GrowFromPotentials();
     bool FillFromFree();
@@ -858,6 +859,28 @@ int Balancer::AttachDetached() {
     return freed;
 }
 
+// The connected cells of the cell's area that its city reaches only through
+// the cell (the cell not among them), in the order a search from the cell
+// finds them, up to cap of them.
+void Balancer::HangingOn(int land, size_t cap, std::vector<int32_t>& part) {
+    const int x = owner[land];
+    ReachedWithout(land);
+    part.clear();
+    ForEachLink(land, [&](int n, int) {
+        if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+            searchMark[n] = searchStamp;
+            part.push_back(n);
+        }
+    });
+    for (size_t i = 0; i < part.size() && part.size() < cap; ++i)
+        ForEachLink(part[i], [&](int n, int) {
+            if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
+                searchMark[n] = searchStamp;
+                part.push_back(n);
+            }
+        });
+}
+
 // City c takes a neighbour's cell that its neighbour cannot spare, with the
 // part of the neighbour's area that hangs on that cell; the smallest such
 // part. 1 when it took one.
@@ -872,36 +895,7 @@ bool Balancer::PushThrough(int c) {
         bool touches = false;
         ForEachLink(land, [&](int n, int) { touches |= owner[n] == c && conn[n]; });
         if (!touches) continue;
-        // The neighbour's area without the cell, from its city.
-        ++searchStamp;
-        searchMark[land] = searchStamp;
-        searchMark[cityLand[x]] = searchStamp;
-        searchQueue.assign(1, cityLand[x]);
-        while (!searchQueue.empty()) {
-            const int l = searchQueue.back();
-            searchQueue.pop_back();
-            ForEachLink(l, [&](int n, int) {
-                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
-                    searchMark[n] = searchStamp;
-                    searchQueue.push_back(n);
-                }
-            });
-        }
-        // What only this cell held to it.
-        part.clear();
-        ForEachLink(land, [&](int n, int) {
-            if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
-                searchMark[n] = searchStamp;
-                part.push_back(n);
-            }
-        });
-        for (size_t i = 0; i < part.size() && part.size() < static_cast<size_t>(quota); ++i)
-            ForEachLink(part[i], [&](int n, int) {
-                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
-                    searchMark[n] = searchStamp;
-                    part.push_back(n);
-                }
-            });
+        HangingOn(land, static_cast<size_t>(quota), part);
         if (part.size() >= static_cast<size_t>(quota)) continue;
         if (bestLand < 0 || part.size() < bestPart.size()) {
             bestLand = land;
@@ -1570,7 +1564,7 @@ void Balancer::RescueHopeless() {
     if (shortfall < kHopelessWeight) return;
     const int villages = std::max(calc.map->villPerCity, 0);
     std::vector<uint8_t> flags;
-    std::vector<int32_t> plain, candidates, piece, queue, before;
+    std::vector<int32_t> plain, candidates, piece, before;
     std::vector<std::pair<int64_t, int32_t>> loose;
     std::vector<std::pair<int32_t, int32_t>> changed;  // (cell, owner before)
     // How far from good: the cities Place Villages would refuse, the Land
@@ -1587,22 +1581,11 @@ void Balancer::RescueHopeless() {
     };
     // The piece that city h would take with the cell, and what h could pay
     // with, in order.
+    // (A piece of a quota's cells or more it could not pay for.)
     auto gather = [&](int h, int cell) {
         const int x = owner[cell];
-        ReachedWithout(cell);
-        piece.assign(1, cell);
-        queue.assign(1, cell);
-        while (!queue.empty()) {
-            const int l = queue.back();
-            queue.pop_back();
-            ForEachLink(l, [&](int n, int) {
-                if (owner[n] == x && conn[n] && searchMark[n] != searchStamp) {
-                    searchMark[n] = searchStamp;
-                    piece.push_back(n);
-                    queue.push_back(n);
-                }
-            });
-        }
+        HangingOn(cell, static_cast<size_t>(quota), piece);
+        piece.push_back(cell);
         loose.clear();
         for (int32_t land = 0; land < lands; ++land) {
             if (owner[land] != h || conn[land]) continue;
