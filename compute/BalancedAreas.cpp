@@ -56,7 +56,10 @@ constexpr int kCutOffRingSearches = 200;  // ring searches over one round's grap
 constexpr int kCutOffRounds = 2;
 constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
 constexpr int64_t kHopelessWeight = int64_t{1} << 48;  // per city in Shortfall
+constexpr int64_t kCrowdedWeight = int64_t{1} << 32;
 constexpr int kRescueSteps = 6;  // pieces a city short of land for its villages may take
+constexpr int64_t kRescueTries = 64;  // pieces tried at least, on any map
+constexpr int64_t kRescueWork = 30000000;  // cells: the pieces tried times the passable cells
 // What a cut-off cell's joining an area is worth to the cut-off rings: more
 // than any distance, so that they join such cells first.
 constexpr int64_t kJoinWeight = 10000000;
@@ -1324,7 +1327,7 @@ int64_t Balancer::Shortfall() const {
         hopeless += (shortOf[c] & kHopeless) != 0;
         crowded += (shortOf[c] & kCrowded) != 0;
     }
-    return hopeless * kHopelessWeight + crowded * (int64_t{1} << 32) + CountDetached();
+    return hopeless * kHopelessWeight + crowded * kCrowdedWeight + CountDetached();
 }
 
 // Rounds of joining cut-off cells and balancing, while they go on; each
@@ -1573,11 +1576,15 @@ void Balancer::RescueHopeless() {
     // of it may reach Land beyond).
     auto measure = [&](int h) {
         CityShortfalls(flags, &plain);
-        int64_t lacking = 0;
-        for (int c = 1; c <= cities; ++c)
-            if (flags[c] & kHopeless) lacking += villages - plain[c];
-        const int64_t all = Shortfall();
-        return std::make_tuple(all / kHopelessWeight, lacking, all % kHopelessWeight, -connCount[h]);
+        int64_t refused = 0, lacking = 0, crowded = 0;
+        for (int c = 1; c <= cities; ++c) {
+            if (flags[c] & kHopeless) {
+                ++refused;
+                lacking += villages - plain[c];
+            }
+            crowded += (flags[c] & kCrowded) != 0;
+        }
+        return std::make_tuple(refused, lacking, crowded * kCrowdedWeight + CountDetached(), -connCount[h]);
     };
     // The piece that city h would take with the cell, and what h could pay
     // with, in order.
@@ -1611,6 +1618,9 @@ void Balancer::RescueHopeless() {
         FloodAll();
         return true;
     };
+    // Each try floods and measures the whole land: a budget by its size,
+    // against maps where many cities lack Land that no piece can give.
+    int64_t tries = std::max<int64_t>(kRescueTries, kRescueWork / std::max(lands, 1));
     CityShortfalls(flags);
     const std::vector<uint8_t> hopeless = flags;
     for (int h = 1; h <= cities; ++h) {
@@ -1631,6 +1641,7 @@ void Balancer::RescueHopeless() {
             int bestCell = -1;
             auto best = now;
             for (int32_t cell : candidates) {
+                if (tries-- <= 0) break;
                 gather(h, cell);
                 if (!apply(h, owner[cell])) continue;
                 const auto after = measure(h);
