@@ -1586,9 +1586,9 @@ void Balancer::RescueHopeless() {
         }
         return std::make_tuple(refused, lacking, crowded * kCrowdedWeight + CountDetached(), -connCount[h]);
     };
-    // The piece that city h would take with the cell, and what h could pay
-    // with, in order.
-    // (A piece of a quota's cells or more it could not pay for.)
+    // The piece that city h would take with the cell (searched up to a
+    // quota's cells: h could not pay for more), and what h could pay with,
+    // in order.
     auto gather = [&](int h, int cell) {
         const int x = owner[cell];
         HangingOn(cell, static_cast<size_t>(quota), piece);
