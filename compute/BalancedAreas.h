@@ -10,7 +10,7 @@
 //    optimum's potentials show missing, until it is optimal over all cities.
 //    Where many island cells lie far from most cities, a coarse problem with
 //    the island cells in blocks prices the cities first, and each island
-//    cell lists the cities that it makes cheapest.
+//    cell lists the cities that it sends there or makes cheapest.
 //    A tiny tie-break (the squared straight-line distance) keeps areas from
 //    interleaving where integer distances tie.
 // 2. Connectivity repair: the optimum hangs together only through corners;
@@ -22,7 +22,9 @@
 //    neighbour's neck; where that fails too, the areas are grown again from
 //    the optimum's prices along the check's steps only, and what no growth
 //    reaches (land behind a neck that the cities beyond cannot take) goes,
-//    cut off, to the nearest cities still short.
+//    cut off, to the nearest cities still short. Last, a city left too
+//    little Land for its villages takes pieces of the areas it touches (a
+//    cell and what hangs on it alone), paid for with its cut-off cells.
 // 3. Where the main land cannot hold every quota, every city first takes its
 //    central part and its villages' cells there, so that no coastal city
 //    fills up with island cells and has no room left for its villages.
