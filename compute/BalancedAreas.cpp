@@ -140,6 +140,19 @@ private:
     int Known(int land, int city) const;
     void AddKnown(int land, int city, int dist) { extra[land].push_back({city, dist}); }
     int Source(int city, int part) const { return (city - 1) * parts + part; }
+    // The cell's arcs from its listed cities' sources: f(source, cost).
+    template <typename F>
+    void ForEachListedArc(int land, F f) const {
+        auto offer = [&](const Near& n) {
+            const int64_t distance = onMain[land] ? n.dist : kIslandDistance + n.dist;
+            const int64_t cost = distance * kCostScale + TieBreak(n.city, land, n.dist);
+            if (onMain[land]) f(Source(n.city, 0), cost);
+            if (islands) f(Source(n.city, 1), cost);
+        };
+        const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
+        for (int i = 0; i < nearestCount[land]; ++i) offer(list[i]);
+        for (const Near& n : extra[land]) offer(n);
+    }
     TransportResult SolveOnce(TransportSolution* solution, std::vector<TransportArc>* arcs);
     int PriceMissingArcs(const TransportSolution& solution);
     int Assign(const char** error);
@@ -217,6 +230,7 @@ private:
     int cities = 0;
     int quota = 0;
     bool islands = false;  // the main land cannot hold every quota
+    int64_t islandCells = 0;  // passable cells beyond the main land
     int parts = 1;         // sources per city: 2 when islands
     int mainShare = 0;     // cells each city must take on the main land
     int crowdedBelow = 0;  // a city with fewer whole cells has no room for its villages
@@ -367,15 +381,7 @@ TransportResult Balancer::SolveOnce(TransportSolution* solution, std::vector<Tra
     auto forEachArc = [&](auto f) {
         for (int32_t land = 0; land < lands; ++land) {
             if (cityOf[land]) continue;
-            auto offer = [&](const Near& n) {
-                const int64_t distance = onMain[land] ? n.dist : kIslandDistance + n.dist;
-                const int64_t cost = distance * kCostScale + TieBreak(n.city, land, n.dist);
-                if (onMain[land]) f(Source(n.city, 0), land, cost);
-                if (islands) f(Source(n.city, 1), land, cost);
-            };
-            const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
-            for (int i = 0; i < nearestCount[land]; ++i) offer(list[i]);
-            for (const Near& n : extra[land]) offer(n);
+            ForEachListedArc(land, [&](int source, int64_t cost) { f(source, land, cost); });
         }
     };
     forEachArc([&](int source, int, int64_t) { ++start[source + 1]; });
@@ -522,6 +528,9 @@ bool Balancer::ListIslandsByCoarsePotentials(int& k, int islandK) {
     const int blockRows = rows / kIslandBlock + 1;
     for (int32_t land = 0; land < lands; ++land) blockColumns = std::max(blockColumns, Column(land) / kIslandBlock + 1);
     std::vector<int32_t> blockOf(static_cast<size_t>(blockColumns) * blockRows, -1);
+    auto blockAt = [&](int land) -> int32_t& {
+        return blockOf[static_cast<size_t>(Column(land) / kIslandBlock) * blockRows + Row(land) / kIslandBlock];
+    };
     std::vector<int32_t> blockCells;
     std::vector<int64_t> sumColumn, sumRow;
     int32_t mainCells = 0;
@@ -530,7 +539,7 @@ bool Balancer::ListIslandsByCoarsePotentials(int& k, int islandK) {
         if (onMain[land] && !cityOf[land]) sinkOf[land] = mainCells++;
     for (int32_t land = 0; land < lands; ++land) {
         if (onMain[land] || cityOf[land]) continue;
-        int32_t& b = blockOf[static_cast<size_t>(Column(land) / kIslandBlock) * blockRows + Row(land) / kIslandBlock];
+        int32_t& b = blockAt(land);
         if (b < 0) {
             b = static_cast<int32_t>(blockCells.size());
             blockCells.push_back(0);
@@ -555,14 +564,9 @@ bool Balancer::ListIslandsByCoarsePotentials(int& k, int islandK) {
         arcs.clear();
         for (int32_t land = 0; land < lands; ++land) {
             if (sinkOf[land] < 0) continue;
-            auto offer = [&](const Near& n) {
-                const int64_t cost = int64_t{n.dist} * kCostScale + TieBreak(n.city, land, n.dist);
-                arcs.push_back(TransportArc{Source(n.city, 0), sinkOf[land], cost});
-                arcs.push_back(TransportArc{Source(n.city, 1), sinkOf[land], cost});
-            };
-            const Near* list = &nearest[static_cast<size_t>(land) * nearestK];
-            for (int i = 0; i < nearestCount[land]; ++i) offer(list[i]);
-            for (const Near& n : extra[land]) offer(n);
+            ForEachListedArc(land, [&](int source, int64_t cost) {
+                arcs.push_back(TransportArc{source, sinkOf[land], cost});
+            });
         }
         for (int32_t b = 0; b < blocks; ++b) {
             const int column = static_cast<int>(sumColumn[b] / blockCells[b]);
@@ -587,8 +591,7 @@ bool Balancer::ListIslandsByCoarsePotentials(int& k, int islandK) {
     std::vector<int32_t> fill(blockStart.begin(), blockStart.end() - 1);
     for (int32_t land = 0; land < lands; ++land) {
         if (onMain[land] || cityOf[land]) continue;
-        blockLand[fill[blockOf[static_cast<size_t>(Column(land) / kIslandBlock) * blockRows + Row(land) / kIslandBlock]]++] =
-            land;
+        blockLand[fill[blockAt(land)]++] = land;
     }
     for (size_t i = 0; i < arcs.size(); ++i) {
         if (!coarse.used[i] || arcs[i].sink < mainCells) continue;
@@ -628,8 +631,6 @@ int Balancer::Assign(const char** error) {
     // Many islands that only far cities can take: the cities that the
     // coarse problem sends there or prices cheapest for each island cell.
     int islandK = 0;
-    int64_t islandCells = 0;
-    for (int32_t land = 0; land < lands; ++land) islandCells += !onMain[land];
     if (result != TransportResult::kOptimal && islands && islandCells * cities > coarseIslandArcs) {
         islandK = k;
         if (ListIslandsByCoarsePotentials(k, islandK)) result = SolveOnce(&solution, &arcs);
@@ -2172,7 +2173,8 @@ int Balancer::Run(const char** error, std::vector<int32_t>& landNodeOut, std::ve
         return 0;
     }
     IndexLand();
-    int64_t mainCells = 0, islandCells = 0;
+    int64_t mainCells = 0;
+    islandCells = 0;
     for (size_t land = 0; land < landNode.size(); ++land) {
         if (cityOf[land]) continue;
         (onMain[land] ? mainCells : islandCells) += 1;
