@@ -1,6 +1,7 @@
 #include "compute/BalancedAreas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstdint>
 #include <limits>
@@ -53,6 +54,10 @@ constexpr int64_t kUnknownDistance = 1000000;
 constexpr int kPolishPasses = 40;
 constexpr int kCycleRounds = 400;
 constexpr int kCutOffRingSearches = 200;  // ring searches over one round's graph
+constexpr int kPathPasses = 20;           // passes of the paths that carry cut-off cells
+constexpr int kPathFailures = 64;         // paths of one search that may fail before it ends
+constexpr int kPathAreas = 64;            // areas that one such path may pass
+constexpr int kBasinTakers = 24;          // cities behind a neck that may take its cut-off cells, per owner
 constexpr int kCutOffRounds = 2;
 constexpr int kNearerTakers = 16;  // cities nearer to a cut-off cell than its owner, per cell
 constexpr int64_t kHopelessWeight = int64_t{1} << 48;  // per city in Shortfall
@@ -200,6 +205,12 @@ private:
         int64_t distance = 0;
     };
     void RepairRounds(Best& best);
+    void Finish(int64_t shortfall);
+    void CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& distanceOut);
+    void TakeBestGroups(const std::vector<std::vector<int32_t>>& finished);
+    std::array<Best, 3> wayBest;  // per way of repairing: the trades, the grown areas, the cutting chains from the trades
+    int offerWay = 0;
+    int bestWay = 0;
     int64_t MainDistance();
     template <typename Wanted, typename Found>
     void SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found found);
@@ -212,6 +223,9 @@ private:
     void Polish();
     void ShortenByCycles();
     void MoveCutOffByRings();
+    bool AddBasinTakers(const std::vector<HandOver>& edges, const std::vector<uint8_t>& edgeCut,
+                        std::vector<std::vector<Near>>& takers);
+    void MoveCutOffAlongAreas();
     void RescueHopeless();
     void JoinPieces(int city, std::vector<int32_t>* joined = nullptr);
     void CutOffDistances(std::vector<int32_t>& exact);
@@ -1392,14 +1406,23 @@ void Balancer::SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found
 }
 
 // The present balanced areas replace best when they fall shorter, or as
-// short and with less distance. Right after FloodAll.
+// short and with less distance; so they do the best of the way of repairing
+// that made them (offerWay). Right after FloodAll.
 void Balancer::Offer(Best& best, int64_t shortfall) {
-    if (best.shortfall >= 0 && shortfall > best.shortfall) return;
+    Best& way = wayBest[static_cast<size_t>(offerWay)];
+    auto wanted = [&](const Best& b) { return b.shortfall < 0 || shortfall <= b.shortfall; };
+    if (!wanted(best) && !wanted(way)) return;
     const int64_t distance = MainDistance();
-    if (best.shortfall == shortfall && distance >= best.distance) return;
-    best.owner = owner;
-    best.shortfall = shortfall;
-    best.distance = distance;
+    auto keep = [&](Best& b) {
+        if (b.shortfall >= 0 && (shortfall > b.shortfall || (shortfall == b.shortfall && distance >= b.distance)))
+            return false;
+        b.owner = owner;
+        b.shortfall = shortfall;
+        b.distance = distance;
+        return true;
+    };
+    if (keep(best)) bestWay = offerWay;
+    keep(way);
 }
 
 // The present balanced areas with their cut-off cells freed, and the chains
@@ -1457,6 +1480,9 @@ void Balancer::Repair() {
     removableCache.assign(lands, 0);
     searchMark.assign(lands, 0);
     Best best;
+    wayBest = {};
+    offerWay = 0;
+    bestWay = 0;
     int64_t assignedDistance = 0;
     std::vector<int32_t> traded, tradedDist, tradedCount;  // where the first attempt's trades stopped
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
@@ -1493,6 +1519,7 @@ void Balancer::Repair() {
         // Areas grown from the assignment's prices: where the trades keep
         // cells cut off or had to carry cells far, these may come out
         // shorter (or keep fewer cells cut off).
+        offerWay = 1;
         StartFromPotentials();
         RepairRounds(best);
         if (best.shortfall > 0) {
@@ -1520,6 +1547,7 @@ void Balancer::Repair() {
                 count = tradedCount;
                 frozen.assign(cities + 1, 0);
                 FloodAll();
+                offerWay = 2;
                 if (BalanceCutting()) {
                     Offer(best, Shortfall());
                     PlaceCutOffAgain(best);
@@ -1527,31 +1555,163 @@ void Balancer::Repair() {
             }
         }
     }
-    owner.swap(best.owner);
+    owner = best.owner;
     FloodAll();
-    // The pair trades and rings keep counts and whole land, but not which
-    // cells a city's villages could stand on: taken back where they would
-    // leave the areas worse than they were kept.
+    Finish(best.shortfall);
+    if (best.shortfall > 0) {
+        // Cells still cut off: each other way's best is finished too, and
+        // every group of cities whose areas cover the same cells in two of
+        // them takes its areas from the one that leaves it better (one way's
+        // areas are often better around one neck, another's around the
+        // next); the best so far meets each other one in turn.
+        std::vector<std::vector<int32_t>> finished(1, owner);
+        for (int w = 0; w < static_cast<int>(wayBest.size()); ++w) {
+            if (w == bestWay || wayBest[static_cast<size_t>(w)].shortfall < 0) continue;
+            owner = wayBest[static_cast<size_t>(w)].owner;
+            FloodAll();
+            Finish(wayBest[static_cast<size_t>(w)].shortfall);
+            finished.push_back(owner);
+        }
+        // Two at a time: the groups of two repairs are finer than those of all.
+        std::vector<std::vector<int32_t>> pair(1, finished.front());
+        for (size_t k = 1; k < finished.size(); ++k) {
+            pair.resize(1);
+            pair.push_back(finished[k]);
+            TakeBestGroups(pair);
+            pair.front() = owner;
+        }
+        FloodAll();
+        if (owner != finished.front()) {
+            // Where groups from different ways meet, the moves may find more.
+            const int64_t mixed = Shortfall();
+            Finish(mixed);
+        }
+    }
+    RescueHopeless();
+    report.detachedCells = CountDetached();
+}
+
+// The moves that keep counts, on areas that every city holds its quota of:
+// the pair trades and rings, then the rings and paths that move cut-off cells
+// nearer. Each step is taken back where it leaves the shortfall above what
+// it found (the trades and rings keep whole land, but not which cells a
+// city's villages could stand on); shortfall is that of the areas as they
+// come. Right after FloodAll, and leaves it so.
+void Balancer::Finish(int64_t shortfall) {
     const std::vector<int32_t> kept = owner;
     Polish();
     ShortenByCycles();
     FloodAll();
-    int64_t shortfall = Shortfall();
-    if (shortfall > best.shortfall) {
+    int64_t now = Shortfall();
+    if (now > shortfall) {
         owner = kept;
         FloodAll();
-        shortfall = Shortfall();
+        now = Shortfall();
     }
-    // The same for the rings that move cut-off cells nearer.
     const std::vector<int32_t> shortened = owner;
     MoveCutOffByRings();
     FloodAll();
-    if (Shortfall() > shortfall) {
+    if (Shortfall() > now) {
         owner = shortened;
         FloodAll();
     }
-    RescueHopeless();
-    report.detachedCells = CountDetached();
+    now = Shortfall();
+    const std::vector<int32_t> ringed = owner;
+    MoveCutOffAlongAreas();
+    FloodAll();
+    if (Shortfall() > now) {
+        owner = ringed;
+        FloodAll();
+    }
+}
+
+// Per city, what Shortfall counts of it (its cut-off cells included) and the
+// distance sum of its main-land cells. Right after FloodAll.
+void Balancer::CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& distanceOut) {
+    std::vector<uint8_t> shortOf;
+    CityShortfalls(shortOf);
+    shortOut.assign(cities + 1, 0);
+    distanceOut.assign(cities + 1, 0);
+    for (int c = 1; c <= cities; ++c)
+        shortOut[c] = ((shortOf[c] & kHopeless) ? kHopelessWeight : 0) + ((shortOf[c] & kCrowded) ? kCrowdedWeight : 0);
+    std::vector<int32_t> unknown(cities + 1, 0);
+    bool searches = false;
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int c = owner[land];
+        if (!onMain[land] || c <= 0 || cityOf[land]) continue;
+        if (!conn[land]) ++shortOut[c];
+        const int known = Known(static_cast<int>(land), c);
+        if (known >= 0) {
+            distanceOut[c] += known;
+        } else {
+            ++unknown[c];
+            searches = true;
+        }
+    }
+    if (!searches) return;
+    SearchUnknown(
+        unknown, [&](int land, int c) { return owner[land] == c && !cityOf[land] && Known(land, c) < 0; },
+        [&](int land, int32_t d) { distanceOut[owner[land]] += d; });
+}
+
+// The areas of several finished repairs (the first the best as a whole),
+// each giving every city its quota: the cities fall into groups whose areas
+// cover the same cells in every one of them (a cell's owners in all of them
+// are in one group), and each group takes its areas from the repair that
+// leaves it the least shortfall, then the least distance, the first on a tie.
+// Into owner.
+void Balancer::TakeBestGroups(const std::vector<std::vector<int32_t>>& finished) {
+    std::vector<int32_t> group(cities + 1);
+    for (int c = 0; c <= cities; ++c) group[c] = c;
+    auto find = [&](int c) {
+        while (group[c] != c) {
+            group[c] = group[group[c]];
+            c = group[c];
+        }
+        return c;
+    };
+    // A cell free in any of them ties its owners to group 0, which keeps
+    // the first one's areas.
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int first = std::max(finished.front()[land], 0);
+        for (size_t k = 1; k < finished.size(); ++k) {
+            const int a = find(first), b = find(std::max(finished[k][land], 0));
+            if (a != b) group[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    std::vector<std::vector<int64_t>> shortOf(finished.size()), distanceOf(finished.size());
+    for (size_t k = 0; k < finished.size(); ++k) {
+        owner = finished[k];
+        FloodAll();
+        CityScores(shortOf[k], distanceOf[k]);
+    }
+    std::vector<int64_t> groupShort(static_cast<size_t>(cities + 1) * finished.size(), 0);
+    std::vector<int64_t> groupDistance(groupShort.size(), 0);
+    for (int c = 1; c <= cities; ++c) {
+        const size_t g = static_cast<size_t>(find(c)) * finished.size();
+        for (size_t k = 0; k < finished.size(); ++k) {
+            groupShort[g + k] += shortOf[k][c];
+            groupDistance[g + k] += distanceOf[k][c];
+        }
+    }
+    std::vector<int32_t> from(cities + 1, 0);  // per group: the repair it takes its areas from
+    for (int c = 1; c <= cities; ++c) {
+        if (find(c) != c) continue;  // group 0 among them
+        const size_t g = static_cast<size_t>(c) * finished.size();
+        size_t pick = 0;
+        for (size_t k = 1; k < finished.size(); ++k)
+            if (groupShort[g + k] < groupShort[g + pick] ||
+                (groupShort[g + k] == groupShort[g + pick] && groupDistance[g + k] < groupDistance[g + pick]))
+                pick = k;
+        from[c] = static_cast<int32_t>(pick);
+    }
+    owner = finished.front();
+    for (size_t land = 0; land < landNode.size(); ++land) {
+        const int first = finished.front()[land];
+        if (first <= 0) continue;  // free: group 0
+        const int k = from[find(first)];
+        if (k > 0) owner[land] = finished[static_cast<size_t>(k)][land];
+    }
 }
 
 // A city that Place Villages would refuse (too little Land that hangs
@@ -1983,6 +2143,7 @@ void Balancer::MoveCutOffByRings() {
             });
         }
     };
+    bool basinSought = false;
     for (int round = 0; round < kCycleRounds; ++round) {
         Tell(round + 1, 0);  // the progress window goes on, and a cancel is heard
         if (round > 0) FloodAll();  // a ring may join cut-off cells that no flag shows yet
@@ -2152,7 +2313,329 @@ void Balancer::MoveCutOffByRings() {
             for (HandOver& edge : edges)
                 if (ringCity[edge.from / 4] || ringCity[edge.to / 4]) edge.cost = kInfinite;
         }
-        if (movedRings == 0) return;
+        if (movedRings > 0) {
+            basinSought = false;
+            continue;
+        }
+        // No ring is left among the takers found so far. A city whose
+        // cut-off cells lie behind a neck can pass them only to cities that
+        // can hand it a whole cell in return, which lie behind the same neck
+        // and, where the land beyond is wide, are not among the nearest
+        // cities of those cells: such cities are sought, and the rounds go
+        // on where they add any taker (and again once those rings stall).
+        if (basinSought) return;
+        basinSought = true;
+        if (!AddBasinTakers(edges, edgeCut, takers)) return;
+    }
+}
+
+// For every city with cut-off cells, the cities that the round's hand-overs
+// of whole cells let hand it a cell (through others), nearest to its
+// cut-off cells first: each becomes a taker of those cells that lie nearer
+// to it than to their owner, at its true distance. Answers whether any
+// taker was added.
+bool Balancer::AddBasinTakers(const std::vector<HandOver>& edges, const std::vector<uint8_t>& edgeCut,
+                              std::vector<std::vector<Near>>& takers) {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    std::vector<std::vector<int32_t>> into(cities + 1);  // per city: the cities that hand it a whole cell
+    for (size_t e = 0; e < edges.size(); ++e) {
+        if (edges[e].cost >= kInfinite || (edgeCut[e] & 1) || !(edgeCut[e] & 2)) continue;
+        into[edges[e].to / 4].push_back(edges[e].from / 4);
+    }
+    std::vector<std::vector<int32_t>> cutOff(cities + 1);
+    for (int32_t land = 0; land < lands; ++land)
+        if (onMain[land] && owner[land] > 0 && !conn[land] && !cityOf[land]) cutOff[owner[land]].push_back(land);
+    std::vector<uint32_t> basin(cities + 1, 0);
+    uint32_t stamp = 0;
+    std::vector<int32_t> queue, found;
+    const auto steps = calc.NodeSteps();
+    bool added = false;
+    for (int f = 1; f <= cities; ++f) {
+        if (cutOff[f].empty()) continue;
+        ++stamp;
+        basin[f] = stamp;
+        queue.assign(1, f);
+        while (!queue.empty()) {
+            const int c = queue.back();
+            queue.pop_back();
+            for (int g : into[c])
+                if (basin[g] != stamp) {
+                    basin[g] = stamp;
+                    queue.push_back(g);
+                }
+        }
+        int farthest = 0;
+        for (int32_t land : cutOff[f]) farthest = std::max(farthest, ownDist[land]);
+        // The basin's cities in the order a search from the cut-off cells
+        // meets them, with room to give up a whole cell.
+        found.clear();
+        distanceSearch.Prepare(calc.SlotCount());
+        for (int32_t land : cutOff[f]) distanceSearch.Start(slots[Node(land)], 0);
+        distanceSearch.Run(farthest, steps, [&](int32_t slot, int32_t) {
+            const int at = landOfSlot[static_cast<size_t>(slot)];
+            if (at < 0) return true;
+            const int c = cityOf[at];
+            if (c && c != f && basin[c] == stamp && connCount[c] > crowdedBelow) found.push_back(c);
+            return static_cast<int>(found.size()) < kBasinTakers;
+        });
+        for (int t : found) {
+            distanceSearch.Prepare(calc.SlotCount());
+            distanceSearch.Start(slots[Node(cityLand[t])], 0);
+            distanceSearch.Run(farthest, steps, [&](int32_t slot, int32_t d) {
+                const int land = landOfSlot[static_cast<size_t>(slot)];
+                if (land < 0 || owner[land] != f || conn[land] || d >= ownDist[land]) return true;
+                std::vector<Near>& list = takers[land];
+                if (std::none_of(list.begin(), list.end(), [t](const Near& n) { return n.city == t; })) {
+                    list.push_back(Near{t, d});
+                    added = true;
+                }
+                return true;
+            });
+        }
+    }
+    return added;
+}
+
+// Paths that carry a cut-off cell across whole areas towards its city. The
+// first area of a path takes the cell (which touches its connected part)
+// and pays with one of its own cells that can leave it whole; the owner
+// holds that one instead, cut off, and the next area takes it in turn. The
+// path ends where the owner's cell lies nearer, or joins its area. Every
+// count stays, and every area but the owner's stays whole. Unlike a ring, a
+// path needs no hand-over between the areas it passes: a long thin area
+// takes the cell at one end and pays at the other. A path is kept where the
+// distances it adds and saves sum to less than nothing and the shortfall
+// stays as it was. Each pass searches once per city with cut-off cells,
+// from all of them at once, and moves the best paths that share no area.
+void Balancer::MoveCutOffAlongAreas() {
+    const int32_t lands = static_cast<int32_t>(landNode.size());
+    std::vector<int32_t> exact;
+    std::vector<int32_t> fromOwner(lands, -1);  // true distance from the owner searched from
+    std::vector<int32_t> reached;
+    std::vector<int64_t> label(lands, kInfinite);
+    struct Entry {
+        int32_t land, area, pred;  // the cell, the area that paid with it, the entry it came from
+        int64_t label;
+    };
+    std::vector<Entry> entries;
+    std::vector<int32_t> bestEntry(lands, -1);
+    std::vector<uint8_t> start(lands, 0);
+    std::vector<std::vector<int32_t>> spare(cities + 1);  // per area: cells that may leave it whole
+    std::vector<uint8_t> usedArea(cities + 1, 0);
+    std::vector<std::vector<int32_t>> cellsOf;
+    auto listSpare = [&](int c) {
+        spare[c].clear();
+        for (int32_t land : cellsOf[c])
+            if (owner[land] == c && conn[land] && !cityOf[land] && Known(land, c) >= 0 && Removable(land))
+                spare[c].push_back(land);
+    };
+    for (int pass = 0; pass < kPathPasses; ++pass) {
+        Tell(pass + 1, 0);
+        FloodAll();
+        CutOffDistances(exact);
+        std::vector<int32_t> reach(cities + 1, -1);
+        bool any = false;
+        for (int32_t land = 0; land < lands; ++land)
+            if (exact[land] >= 0) {
+                reach[owner[land]] = std::max(reach[owner[land]], exact[land]);
+                any = true;
+            }
+        if (!any) return;
+        cellsOf.assign(cities + 1, {});
+        for (int32_t land = 0; land < lands; ++land)
+            if (onMain[land] && owner[land] > 0) cellsOf[owner[land]].push_back(land);
+        for (int c = 1; c <= cities; ++c) listSpare(c);
+        std::fill(usedArea.begin(), usedArea.end(), 0);
+        int moved = 0;
+        const auto steps = calc.NodeSteps();
+        for (int f = 1; f <= cities; ++f) {
+            if (reach[f] < 0 || usedArea[f]) continue;
+            // Where the owner's own distances are known: within its farthest
+            // cut-off cell.
+            reached.clear();
+            distanceSearch.Prepare(calc.SlotCount());
+            distanceSearch.Start(slots[Node(cityLand[f])], 0);
+            distanceSearch.Run(reach[f], steps, [&](int32_t slot, int32_t d) {
+                const int land = landOfSlot[static_cast<size_t>(slot)];
+                if (land >= 0 && onMain[land]) {
+                    fromOwner[land] = d;
+                    reached.push_back(land);
+                }
+                return true;
+            });
+            // Every path at once, from each cut-off cell at its own distance
+            // saved, one area more per layer: labels may fall on the way (an
+            // area that takes a near cell and pays with a far one gains), and
+            // each entry keeps the entry it came from, so that every path
+            // read back is one that the search walked.
+            entries.clear();
+            for (int32_t land : cellsOf[f]) {
+                if (owner[land] != f || conn[land] || cityOf[land] || exact[land] < 0 || fromOwner[land] < 0) continue;
+                label[land] = -int64_t{exact[land]};
+                start[land] = 1;
+                bestEntry[land] = static_cast<int32_t>(entries.size());
+                entries.push_back(Entry{land, 0, -1, label[land]});
+            }
+            size_t layerBegin = 0;
+            int64_t relaxations = 0;
+            const int64_t maxRelaxations = 64 * static_cast<int64_t>(reached.size()) + 10000;
+            for (int layer = 1; layer <= kPathAreas && layerBegin < entries.size() && relaxations < maxRelaxations;
+                 ++layer) {
+                const size_t layerEnd = entries.size();
+                for (size_t e = layerBegin; e < layerEnd; ++e) {
+                    const int p = entries[e].land;
+                    const int64_t here = entries[e].label;
+                    if (layer > 1 && JoinsArea(p, f)) continue;  // a path ends where the cell joins
+                    int areas[8], areaCount = 0;
+                    ForEachLink(p, [&](int n, int) {
+                        const int b = owner[n];
+                        if (b <= 0 || b == f || b == owner[p] || !conn[n] || usedArea[b]) return;
+                        if (std::find(areas, areas + areaCount, b) == areas + areaCount) areas[areaCount++] = b;
+                    });
+                    // A path passes each area once.
+                    for (int32_t back = static_cast<int32_t>(e); back >= 0 && areaCount > 0;
+                         back = entries[static_cast<size_t>(back)].pred) {
+                        const int passed = entries[static_cast<size_t>(back)].area;
+                        int* gone = std::remove(areas, areas + areaCount, passed);
+                        areaCount = static_cast<int>(gone - areas);
+                    }
+                    for (int i = 0; i < areaCount; ++i) {
+                        const int b = areas[i];
+                        const int known = Known(p, b);
+                        const int64_t in = known >= 0 ? known : DistanceFor(b, p);
+                        int links = 0, link = -1;  // p's links into b's connected part
+                        ForEachLink(p, [&](int n, int) {
+                            if (owner[n] == b && conn[n]) {
+                                ++links;
+                                link = n;
+                            }
+                        });
+                        for (int32_t q : spare[b]) {
+                            ++relaxations;
+                            if (fromOwner[q] < 0 || start[q] || (links == 1 && q == link)) continue;
+                            const int64_t next = here + in - Known(q, b);
+                            if (next >= label[q]) continue;
+                            label[q] = next;
+                            const int32_t at = bestEntry[q];
+                            if (at >= static_cast<int32_t>(layerEnd)) {
+                                entries[static_cast<size_t>(at)] = Entry{q, b, static_cast<int32_t>(e), next};
+                            } else {
+                                bestEntry[q] = static_cast<int32_t>(entries.size());
+                                entries.push_back(Entry{q, b, static_cast<int32_t>(e), next});
+                            }
+                        }
+                    }
+                }
+                layerBegin = layerEnd;
+            }
+            // The best ends first; each path moves where no path of this
+            // pass touched its areas or its first cell.
+            struct End {
+                int64_t value;
+                int32_t land;
+                bool operator<(const End& o) const { return value != o.value ? value < o.value : land < o.land; }
+            };
+            std::vector<End> ends;
+            for (int32_t land : reached) {
+                if (start[land] || bestEntry[land] < 0) continue;
+                const int64_t value = label[land] + fromOwner[land] - (JoinsArea(land, f) ? kJoinWeight : 0);
+                if (value < 0) ends.push_back(End{value, land});
+            }
+            std::sort(ends.begin(), ends.end());
+            struct Step {
+                int32_t p, area, q;
+            };
+            std::vector<Step> path;
+            std::vector<int32_t> ownerBefore = owner, distBefore = ownDist, countBefore = count,
+                                 connCountBefore = connCount;
+            std::vector<uint8_t> connBefore = conn;
+            int64_t shortfallBefore = Shortfall();
+            int failures = 0;
+            for (const End& end : ends) {
+                if (failures > kPathFailures) break;
+                path.clear();
+                bool clear = true;
+                for (int32_t e = bestEntry[end.land]; entries[static_cast<size_t>(e)].pred >= 0;) {
+                    const Entry& en = entries[static_cast<size_t>(e)];
+                    const Entry& from = entries[static_cast<size_t>(en.pred)];
+                    if (usedArea[en.area]) {
+                        clear = false;
+                        break;
+                    }
+                    path.push_back(Step{from.land, en.area, en.land});
+                    e = en.pred;
+                }
+                if (!clear || path.empty()) {
+                    ++failures;
+                    continue;
+                }
+                std::reverse(path.begin(), path.end());
+                if (usedArea[f] || !start[path.front().p] || owner[path.front().p] != f) continue;
+                // Moves as the search saw them, each checked against the
+                // moves before it; taken back where one fails or the whole
+                // gains nothing.
+                int64_t gain = -int64_t{exact[path.front().p]};
+                bool ok = true;
+                for (size_t k = 0; k < path.size() && ok; ++k) {
+                    const Step& s = path[k];
+                    if (owner[s.p] != f || conn[s.p] || !JoinsArea(s.p, s.area) || owner[s.q] != s.area) {
+                        ok = false;
+                        break;
+                    }
+                    Move(s.p, s.area);
+                    JoinPieces(s.area);  // the cell may join pieces of the area cut off before
+                    gain += ownDist[s.p];
+                    if (!conn[s.q] || !Removable(s.q)) {
+                        ok = false;
+                        break;
+                    }
+                    gain -= Known(s.q, s.area);
+                    const bool last = k + 1 == path.size();
+                    const bool joins = last && JoinsArea(s.q, f);
+                    Move(s.q, f);
+                    ownDist[s.q] = fromOwner[s.q];
+                    if (!joins) {
+                        conn[s.q] = 0;
+                        --connCount[f];
+                    }
+                    if (last) gain += fromOwner[s.q];
+                    if (joins) JoinPieces(f);
+                }
+                const int64_t shortfallNow = ok && gain < 0 ? Shortfall() : 0;
+                if (ok && (gain >= 0 || shortfallNow > shortfallBefore)) ok = false;
+                if (!ok) {
+                    ++failures;
+                    owner = ownerBefore;
+                    ownDist = distBefore;
+                    count = countBefore;
+                    connCount = connCountBefore;
+                    conn = connBefore;
+                    ++areaVersion[f];
+                    for (const Step& s : path) ++areaVersion[s.area];
+                    continue;
+                }
+                ++moved;
+                shortfallBefore = shortfallNow;
+                ownerBefore = owner;
+                distBefore = ownDist;
+                countBefore = count;
+                connCountBefore = connCount;
+                connBefore = conn;
+                for (const Step& s : path) {
+                    usedArea[s.area] = 1;
+                    cellsOf[s.area].push_back(s.p);
+                    cellsOf[f].push_back(s.q);
+                }
+            }
+            usedArea[f] = 1;  // its paths were sought; the others' labels are stale for it
+            for (int32_t land : reached) {
+                fromOwner[land] = -1;
+                label[land] = kInfinite;
+                bestEntry[land] = -1;
+                start[land] = 0;
+            }
+        }
+        if (moved == 0) break;
     }
 }
 

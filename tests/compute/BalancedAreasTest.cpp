@@ -349,7 +349,15 @@ TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
 //   a cut-off cell than its owner may take it and hand on a border cell
 //   (1.0070 while only cities with cells cut off could take one);
 // - 120 x 120 seed 18: the rings join cut-off cells wherever they can (71
-//   cells cut off while they only shortened);
+//   cells cut off while they only shortened), and paths carry a cut-off
+//   cell across whole areas, each taking it at one end and paying at the
+//   other (53 without them);
+// - 120 x 120 seed 19: every way of repairing is finished, and each group
+//   of cities whose areas cover the same cells in two of them takes the
+//   better one's (1.0096 while only the best way as a whole was finished);
+// - 250 x 250 land in one piece, seed 4: the same, and cities behind a neck
+//   pass their cut-off cells to cities nearer to them behind the same neck
+//   (1.0071 with neither, 1.0067 without the latter);
 // - 120 x 120 seed 17: a city left with too little land beside it takes
 //   the piece of a neighbour's area that hangs on a cell it touches, and
 //   pays with cells cut off from it (Place Villages refused it before);
@@ -367,7 +375,8 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
     };
     for (const Case& k : {Case{0, 0, 6, 1.0080, 0}, Case{0, 0, 19, 1.0100, 63}, Case{0, 0, 8, 1.0150, 48},
                           Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
-                          Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 60},
+                          Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 48},
+                          Case{0, 3, 19, 1.0040, 40}, Case{4, 1, 4, 1.0063, 61},
                           Case{0, 3, 17, 1.0040, 15}, Case{0, 1, 4, 1.0040, 90},
                           Case{0, 1, 10, 1.0040, 47}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
