@@ -1598,31 +1598,22 @@ void Balancer::Repair() {
 // city's villages could stand on); shortfall is that of the areas as they
 // come. Right after FloodAll, and leaves it so.
 void Balancer::Finish(int64_t shortfall) {
-    const std::vector<int32_t> kept = owner;
-    Polish();
-    ShortenByCycles();
-    FloodAll();
-    int64_t now = Shortfall();
-    if (now > shortfall) {
-        owner = kept;
+    auto guarded = [&](int64_t limit, auto step) {
+        const std::vector<int32_t> before = owner;
+        step();
         FloodAll();
-        now = Shortfall();
-    }
-    const std::vector<int32_t> shortened = owner;
-    MoveCutOffByRings();
-    FloodAll();
-    if (Shortfall() > now) {
-        owner = shortened;
-        FloodAll();
-    }
-    now = Shortfall();
-    const std::vector<int32_t> ringed = owner;
-    MoveCutOffAlongAreas();
-    FloodAll();
-    if (Shortfall() > now) {
-        owner = ringed;
-        FloodAll();
-    }
+        if (Shortfall() > limit) {
+            owner = before;
+            FloodAll();
+        }
+        return Shortfall();
+    };
+    int64_t now = guarded(shortfall, [&] {
+        Polish();
+        ShortenByCycles();
+    });
+    now = guarded(now, [&] { MoveCutOffByRings(); });
+    guarded(now, [&] { MoveCutOffAlongAreas(); });
 }
 
 // Per city, what Shortfall counts of it (its cut-off cells included) and the
