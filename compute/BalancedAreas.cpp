@@ -2537,9 +2537,11 @@ void Balancer::MoveCutOffAlongAreas() {
                 int32_t p, area, q;
             };
             std::vector<Step> path;
-            std::vector<int32_t> ownerBefore = owner, distBefore = ownDist, countBefore = count,
-                                 connCountBefore = connCount;
-            std::vector<uint8_t> connBefore = conn;
+            // The state the paths start from, again after each that moves.
+            struct {
+                std::vector<int32_t> owner, ownDist, count, connCount;
+                std::vector<uint8_t> conn;
+            } before{owner, ownDist, count, connCount, conn};
             int64_t shortfallBefore = Shortfall();
             int failures = 0;
             for (const End& end : ends) {
@@ -2596,22 +2598,18 @@ void Balancer::MoveCutOffAlongAreas() {
                 if (ok && (gain >= 0 || shortfallNow > shortfallBefore)) ok = false;
                 if (!ok) {
                     ++failures;
-                    owner = ownerBefore;
-                    ownDist = distBefore;
-                    count = countBefore;
-                    connCount = connCountBefore;
-                    conn = connBefore;
+                    owner = before.owner;
+                    ownDist = before.ownDist;
+                    count = before.count;
+                    connCount = before.connCount;
+                    conn = before.conn;
                     ++areaVersion[f];
                     for (const Step& s : path) ++areaVersion[s.area];
                     continue;
                 }
                 ++moved;
                 shortfallBefore = shortfallNow;
-                ownerBefore = owner;
-                distBefore = ownDist;
-                countBefore = count;
-                connCountBefore = connCount;
-                connBefore = conn;
+                before = {owner, ownDist, count, connCount, conn};
                 for (const Step& s : path) {
                     usedArea[s.area] = 1;
                     cellsOf[s.area].push_back(s.p);
