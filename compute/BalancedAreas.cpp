@@ -207,7 +207,7 @@ private:
     void RepairRounds(Best& best);
     void Finish(int64_t shortfall);
     void CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& distanceOut);
-    void TakeBestGroups(const std::vector<std::vector<int32_t>>& finished);
+    void TakeBestGroups(const std::vector<std::vector<int32_t>>& finished, int64_t bound = -1);
     std::array<Best, 3> wayBest;  // per way of repairing: the trades, the grown areas, the cutting chains from the trades
     int offerWay = 0;
     int bestWay = 0;
@@ -1586,6 +1586,23 @@ void Balancer::Repair() {
             const int64_t mixed = Shortfall();
             Finish(mixed);
         }
+        // The areas that cut the fewest cells off may lie far above the
+        // optimum, where another way's lie within a hundredth of it: then
+        // groups take the other way's areas, those that cost the fewest
+        // cells cut off for the distance they save first, until the whole
+        // lies within it (and only where it can).
+        const int64_t bound = report.optimumDistance + report.optimumDistance / kFarTrades;
+        if (MainDistance() > bound) {
+            const std::vector<int32_t> fewest = owner;
+            for (size_t k = 1; k < finished.size(); ++k) {
+                pair.assign(1, owner);
+                pair.push_back(finished[k]);
+                TakeBestGroups(pair, bound);
+                FloodAll();
+                if (MainDistance() <= bound) break;
+            }
+            if (owner != fewest) Finish(Shortfall());
+        }
     }
     RescueHopeless();
     report.detachedCells = CountDetached();
@@ -1651,7 +1668,7 @@ void Balancer::CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& 
 // are in one group), and each group takes its areas from the repair that
 // leaves it the least shortfall, then the least distance, the first on a tie.
 // Into owner.
-void Balancer::TakeBestGroups(const std::vector<std::vector<int32_t>>& finished) {
+void Balancer::TakeBestGroups(const std::vector<std::vector<int32_t>>& finished, int64_t bound) {
     std::vector<int32_t> group(cities + 1);
     for (int c = 0; c <= cities; ++c) group[c] = c;
     auto find = [&](int c) {
@@ -1686,6 +1703,7 @@ void Balancer::TakeBestGroups(const std::vector<std::vector<int32_t>>& finished)
         }
     }
     std::vector<int32_t> from(cities + 1, 0);  // per group: the repair it takes its areas from
+    int64_t total = groupDistance[0];  // group 0 keeps the first one's areas
     for (int c = 1; c <= cities; ++c) {
         if (find(c) != c) continue;  // group 0 among them
         const size_t g = static_cast<size_t>(c) * finished.size();
@@ -1695,6 +1713,44 @@ void Balancer::TakeBestGroups(const std::vector<std::vector<int32_t>>& finished)
                 (groupShort[g + k] == groupShort[g + pick] && groupDistance[g + k] < groupDistance[g + pick]))
                 pick = k;
         from[c] = static_cast<int32_t>(pick);
+        total += groupDistance[g + pick];
+    }
+    if (bound >= 0 && total > bound && finished.size() == 2) {
+        // Over the bound: groups whose other areas are shorter, with no more
+        // cities that Place Villages would refuse or that are crowded (only
+        // more cells cut off), take those instead, the most distance saved
+        // per cell cut off first, where that brings the whole within it.
+        struct Switch {
+            int64_t saved, cut;
+            int32_t group;
+        };
+        std::vector<Switch> switches;
+        int64_t reachable = total;
+        for (int c = 1; c <= cities; ++c) {
+            if (find(c) != c) continue;
+            const size_t g = static_cast<size_t>(c) * 2;
+            const size_t now = static_cast<size_t>(from[c]), other = 1 - now;
+            const int64_t saved = groupDistance[g + now] - groupDistance[g + other];
+            const int64_t cut = groupShort[g + other] - groupShort[g + now];
+            if (saved <= 0 || cut >= kCrowdedWeight || groupShort[g + other] / kCrowdedWeight >
+                                                           groupShort[g + now] / kCrowdedWeight)
+                continue;
+            switches.push_back(Switch{saved, std::max<int64_t>(cut, 0), c});
+            reachable -= saved;
+        }
+        if (reachable <= bound) {
+            std::sort(switches.begin(), switches.end(), [](const Switch& a, const Switch& b) {
+                // a.cut / a.saved < b.cut / b.saved, then by group
+                const double l = static_cast<double>(a.cut) * static_cast<double>(b.saved);
+                const double r = static_cast<double>(b.cut) * static_cast<double>(a.saved);
+                return l != r ? l < r : a.group < b.group;
+            });
+            for (const Switch& s : switches) {
+                if (total <= bound) break;
+                from[s.group] = 1 - from[s.group];
+                total -= s.saved;
+            }
+        }
     }
     owner = finished.front();
     for (size_t land = 0; land < landNode.size(); ++land) {
