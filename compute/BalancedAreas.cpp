@@ -1558,12 +1558,14 @@ void Balancer::Repair() {
     owner = best.owner;
     FloodAll();
     Finish(best.shortfall);
-    if (best.shortfall > 0) {
-        // Cells still cut off: each other way's best is finished too, and
-        // every group of cities whose areas cover the same cells in two of
-        // them takes its areas from the one that leaves it better (one way's
-        // areas are often better around one neck, another's around the
-        // next); the best so far meets each other one in turn.
+    const int64_t bound = report.optimumDistance + report.optimumDistance / kFarTrades;
+    if (best.shortfall > 0 || MainDistance() > bound) {
+        // Cells still cut off, or the areas far above the optimum: each
+        // other way's best is finished too, and every group of cities whose
+        // areas cover the same cells in two of them takes its areas from
+        // the one that leaves it better (one way's areas are often better
+        // around one neck, another's around the next); the best so far meets
+        // each other one in turn.
         std::vector<std::vector<int32_t>> finished(1, owner);
         for (int w = 0; w < static_cast<int>(wayBest.size()); ++w) {
             if (w == bestWay || wayBest[static_cast<size_t>(w)].shortfall < 0) continue;
@@ -1591,7 +1593,6 @@ void Balancer::Repair() {
         // groups take the other way's areas, those that cost the fewest
         // cells cut off for the distance they save first, until the whole
         // lies within it (and only where it can).
-        const int64_t bound = report.optimumDistance + report.optimumDistance / kFarTrades;
         if (MainDistance() > bound) {
             const std::vector<int32_t> fewest = owner;
             for (size_t k = 1; k < finished.size(); ++k) {

@@ -362,6 +362,8 @@ TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
 //   fewest cells off lie more than a hundredth above the optimum, groups
 //   take another way's areas until the whole lies within it (1.0116 with
 //   34 cells cut off before, 88 now);
+// - 60 x 40 seed 172: the same where no cell is cut off (1.0223 while only
+//   areas with cells cut off looked at the other ways);
 // - 120 x 120 seed 17: a city left with too little land beside it takes
 //   the piece of a neighbour's area that hangs on a cell it touches, and
 //   pays with cells cut off from it (Place Villages refused it before);
@@ -381,6 +383,7 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
                           Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
                           Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 48},
                           Case{0, 3, 19, 1.0040, 40}, Case{4, 1, 4, 1.0063, 61}, Case{4, 3, 47, 1.0100, 88},
+                          Case{0, 0, 172, 1.0100, 0},
                           Case{0, 3, 17, 1.0040, 15}, Case{0, 1, 4, 1.0040, 90},
                           Case{0, 1, 10, 1.0040, 47}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
