@@ -1558,7 +1558,9 @@ void Balancer::Repair() {
     owner = best.owner;
     FloodAll();
     Finish(best.shortfall);
-    const int64_t bound = report.optimumDistance + report.optimumDistance / kFarTrades;
+    // A hundredth of the optimum above it, counted on the main land (where
+    // the areas change; the islands keep the assignment's cells).
+    const int64_t bound = assignedDistance + report.optimumDistance / kFarTrades;
     if (best.shortfall > 0 || MainDistance() > bound) {
         // Cells still cut off, or the areas far above the optimum: each
         // other way's best is finished too, and every group of cities whose
@@ -1592,8 +1594,9 @@ void Balancer::Repair() {
         // optimum, where another way's lie within a hundredth of it: then
         // groups take the other way's areas, those that cost the fewest
         // cells cut off for the distance they save first, until the whole
-        // lies within it (and only where it can).
-        if (MainDistance() > bound) {
+        // lies within it (and only where it can). Areas that hang together
+        // stay as they are.
+        if (CountDetached() > 0 && MainDistance() > bound) {
             const std::vector<int32_t> fewest = owner;
             for (size_t k = 1; k < finished.size(); ++k) {
                 pair.assign(1, owner);

@@ -364,6 +364,10 @@ TEST(BalancedAreas, IslandsPricedCoarselyGetTheSameOptimum) {
 //   34 cells cut off before, 88 now);
 // - 60 x 40 seed 172: the same where no cell is cut off (1.0223 while only
 //   areas with cells cut off looked at the other ways);
+// - 60 x 40 seed 149: the bound counts the islands' part as the optimum
+//   does (1.0130 while it compared the main land alone with the whole);
+// - 60 x 40 seed 134: areas that hang together stay so, even above the
+//   bound (35 cells cut off for 1.0064 otherwise);
 // - 120 x 120 seed 17: a city left with too little land beside it takes
 //   the piece of a neighbour's area that hangs on a cell it touches, and
 //   pays with cells cut off from it (Place Villages refused it before);
@@ -383,7 +387,7 @@ TEST(BalancedAreas, StaysNearTheOptimumWhereTradesCarryCellsFar) {
                           Case{0, 0, 20, 1.0060, 8}, Case{0, 3, 2, 1.0150, 186}, Case{4, 3, 10, 1.0100, 21},
                           Case{0, 3, 20, 1.0060, 83}, Case{4, 1, 1, 1.0040, 13}, Case{0, 3, 18, 1.0040, 48},
                           Case{0, 3, 19, 1.0040, 40}, Case{4, 1, 4, 1.0063, 61}, Case{4, 3, 47, 1.0100, 88},
-                          Case{0, 0, 172, 1.0100, 0},
+                          Case{0, 0, 172, 1.0100, 0}, Case{0, 0, 149, 1.0100, 20}, Case{0, 0, 134, 1.0300, 0},
                           Case{0, 3, 17, 1.0040, 15}, Case{0, 1, 4, 1.0040, 90},
                           Case{0, 1, 10, 1.0040, 47}}) {
         SCOPED_TRACE(std::string(bench::kSizes[k.size].label) + " " + bench::kFamilies[k.family] + " seed " +
