@@ -204,7 +204,7 @@ private:
         int64_t shortfall = -1;  // -1: nothing kept yet
         int64_t distance = 0;
     };
-    void RepairRounds(Best& best);
+    void RepairRounds();
     void Finish(int64_t shortfall);
     void CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& distanceOut);
     void TakeBestGroups(const std::vector<std::vector<int32_t>>& finished, int64_t bound = -1);
@@ -212,11 +212,14 @@ private:
     int offerWay = 0;
     int bestWay = 0;
     int64_t MainDistance();
+    void CityDistances(std::vector<int64_t>& out);
     template <typename Wanted, typename Found>
     void SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found found);
-    void Offer(Best& best, int64_t shortfall);
+    void Offer(int64_t shortfall);
+    // The best areas any way has kept so far.
+    const Best& BestSoFar() const { return wayBest[static_cast<size_t>(bestWay)]; }
     void StartFromPotentials();
-    void PlaceCutOffAgain(Best& best);
+    void PlaceCutOffAgain();
     void Repair();
     void CheapestHandOvers(std::vector<HandOver>& out);
     bool JoinsArea(int land, int city) const;
@@ -1347,14 +1350,14 @@ int64_t Balancer::Shortfall() const {
 
 // Rounds of joining cut-off cells and balancing, while they go on; each
 // balanced state is offered to best.
-void Balancer::RepairRounds(Best& best) {
+void Balancer::RepairRounds() {
     for (int round = 1; round <= kRepairRounds; ++round) {
         Tell(round, 0);
         AttachDetached();
         const int balanced = Balance();
         FloodAll();
         const int64_t shortfall = Shortfall();
-        if (balanced == 1) Offer(best, shortfall);
+        if (balanced == 1) Offer(shortfall);
         if (balanced != 1 || shortfall == 0) break;
     }
 }
@@ -1363,7 +1366,16 @@ void Balancer::RepairRounds(Best& best) {
 // distances: the assignment's where it knows them, else one search from
 // each city that owns such cells, until it has found them.
 int64_t Balancer::MainDistance() {
+    std::vector<int64_t> perCity;
+    CityDistances(perCity);
     int64_t total = 0;
+    for (int64_t d : perCity) total += d;
+    return total;
+}
+
+// The same per city (1..).
+void Balancer::CityDistances(std::vector<int64_t>& out) {
+    out.assign(cities + 1, 0);
     std::vector<int32_t> unknown(cities + 1, 0);
     bool searches = false;
     for (size_t land = 0; land < landNode.size(); ++land) {
@@ -1371,17 +1383,16 @@ int64_t Balancer::MainDistance() {
         if (!onMain[land] || c <= 0 || cityOf[land]) continue;
         const int known = Known(static_cast<int>(land), c);
         if (known >= 0) {
-            total += known;
+            out[c] += known;
         } else {
             ++unknown[c];
             searches = true;
         }
     }
-    if (!searches) return total;
+    if (!searches) return;
     SearchUnknown(
         unknown, [&](int land, int c) { return owner[land] == c && !cityOf[land] && Known(land, c) < 0; },
-        [&](int, int32_t d) { total += d; });
-    return total;
+        [&](int land, int32_t d) { out[owner[land]] += d; });
 }
 
 // One search from each city with unknown[c] cells to find (which
@@ -1405,31 +1416,27 @@ void Balancer::SearchUnknown(std::vector<int32_t>& unknown, Wanted wanted, Found
     }
 }
 
-// The present balanced areas replace best when they fall shorter, or as
-// short and with less distance; so they do the best of the way of repairing
-// that made them (offerWay). Right after FloodAll.
-void Balancer::Offer(Best& best, int64_t shortfall) {
+// The present balanced areas replace the best of the way of repairing that
+// made them (offerWay) when they fall shorter, or as short and with less
+// distance; the best of all ways follows. Right after FloodAll.
+void Balancer::Offer(int64_t shortfall) {
     Best& way = wayBest[static_cast<size_t>(offerWay)];
-    auto wanted = [&](const Best& b) { return b.shortfall < 0 || shortfall <= b.shortfall; };
-    if (!wanted(best) && !wanted(way)) return;
+    if (way.shortfall >= 0 && shortfall > way.shortfall) return;
     const int64_t distance = MainDistance();
-    auto keep = [&](Best& b) {
-        if (b.shortfall >= 0 && (shortfall > b.shortfall || (shortfall == b.shortfall && distance >= b.distance)))
-            return false;
-        b.owner = owner;
-        b.shortfall = shortfall;
-        b.distance = distance;
-        return true;
-    };
-    if (keep(best)) bestWay = offerWay;
-    keep(way);
+    if (way.shortfall == shortfall && distance >= way.distance) return;
+    way.owner = owner;
+    way.shortfall = shortfall;
+    way.distance = distance;
+    const Best& all = BestSoFar();
+    if (all.shortfall < 0 || shortfall < all.shortfall || (shortfall == all.shortfall && distance < all.distance))
+        bestWay = offerWay;
 }
 
 // The present balanced areas with their cut-off cells freed, and the chains
 // that may cut placing them anew, while that leaves fewer cells cut off:
 // a chain that cut a cell off early can place it better once the others
 // are placed. Each result is offered to best. Right after FloodAll.
-void Balancer::PlaceCutOffAgain(Best& best) {
+void Balancer::PlaceCutOffAgain() {
     int64_t shortfall = Shortfall();
     for (int round = 0; round < kCutOffRounds && shortfall > 0; ++round) {
         const std::vector<int32_t> before = owner, beforeDist = ownDist, beforeCount = count;
@@ -1442,7 +1449,7 @@ void Balancer::PlaceCutOffAgain(Best& best) {
         FloodAll();
         const bool balanced = BalanceCutting();
         const int64_t now = balanced ? Shortfall() : shortfall;
-        if (balanced) Offer(best, now);
+        if (balanced) Offer(now);
         if (now >= shortfall) {
             owner = before;
             ownDist = beforeDist;
@@ -1479,7 +1486,6 @@ void Balancer::Repair() {
     removableVersion.assign(lands, 0);
     removableCache.assign(lands, 0);
     searchMark.assign(lands, 0);
-    Best best;
     wayBest = {};
     offerWay = 0;
     bestWay = 0;
@@ -1488,7 +1494,7 @@ void Balancer::Repair() {
     for (int attempt = 0; attempt < kRepairAttempts; ++attempt) {
         // Each attempt starts from the assignment, with the cities that an
         // earlier one could not reach frozen; attempts go on while they gain.
-        const int64_t bestBefore = attempt == 0 ? std::numeric_limits<int64_t>::max() : best.shortfall;
+        const int64_t bestBefore = attempt == 0 ? std::numeric_limits<int64_t>::max() : BestSoFar().shortfall;
         owner = assigned;
         count.assign(cities + 1, 0);
         pushes.assign(cities + 1, 0);
@@ -1500,34 +1506,34 @@ void Balancer::Repair() {
             ownDist[land] = cityOf[land] ? 0 : Known(land, c);
         }
         FloodAll();
-        if (best.shortfall < 0) {
+        if (BestSoFar().shortfall < 0) {
             // The assignment itself stands when it hangs together.
-            Offer(best, Shortfall());
-            assignedDistance = best.distance;
-            if (best.shortfall == 0) break;
+            Offer(Shortfall());
+            assignedDistance = BestSoFar().distance;
+            if (BestSoFar().shortfall == 0) break;
         }
-        RepairRounds(best);
+        RepairRounds();
         if (attempt == 0) {
             traded = owner;
             tradedDist = ownDist;
             tradedCount = count;
         }
-        if (stuck.empty() || best.shortfall == 0 || best.shortfall >= bestBefore) break;
+        if (stuck.empty() || BestSoFar().shortfall == 0 || BestSoFar().shortfall >= bestBefore) break;
         for (int c : stuck) frozen[c] = 1;
     }
-    if (best.shortfall > 0 || best.distance * kFarTrades > assignedDistance * (kFarTrades + 1)) {
+    if (BestSoFar().shortfall > 0 || BestSoFar().distance * kFarTrades > assignedDistance * (kFarTrades + 1)) {
         // Areas grown from the assignment's prices: where the trades keep
         // cells cut off or had to carry cells far, these may come out
         // shorter (or keep fewer cells cut off).
         offerWay = 1;
         StartFromPotentials();
-        RepairRounds(best);
-        if (best.shortfall > 0) {
+        RepairRounds();
+        if (BestSoFar().shortfall > 0) {
             // Cells still cut off: the chains place what the growth left.
             const std::vector<int32_t> grown = owner, grownDist = ownDist, grownCount = count;
             if (FillFromFree()) {
                 FloodAll();
-                Offer(best, Shortfall());
+                Offer(Shortfall());
             }
             // Chains that may cut cells off, the fewest first, from the
             // grown areas: where a neck lets no whole area through, this
@@ -1536,10 +1542,10 @@ void Balancer::Repair() {
             ownDist = grownDist;
             count = grownCount;
             if (BalanceCutting()) {
-                Offer(best, Shortfall());
-                PlaceCutOffAgain(best);
+                Offer(Shortfall());
+                PlaceCutOffAgain();
             }
-            if (best.shortfall > 0) {
+            if (BestSoFar().shortfall > 0) {
                 // The same chains from where the trades stopped, every city
                 // free again: their areas lie nearer the assignment's.
                 owner = traded;
@@ -1549,12 +1555,13 @@ void Balancer::Repair() {
                 FloodAll();
                 offerWay = 2;
                 if (BalanceCutting()) {
-                    Offer(best, Shortfall());
-                    PlaceCutOffAgain(best);
+                    Offer(Shortfall());
+                    PlaceCutOffAgain();
                 }
             }
         }
     }
+    const Best& best = BestSoFar();
     owner = best.owner;
     FloodAll();
     Finish(best.shortfall);
@@ -1643,27 +1650,11 @@ void Balancer::CityScores(std::vector<int64_t>& shortOut, std::vector<int64_t>& 
     std::vector<uint8_t> shortOf;
     CityShortfalls(shortOf);
     shortOut.assign(cities + 1, 0);
-    distanceOut.assign(cities + 1, 0);
     for (int c = 1; c <= cities; ++c)
         shortOut[c] = ((shortOf[c] & kHopeless) ? kHopelessWeight : 0) + ((shortOf[c] & kCrowded) ? kCrowdedWeight : 0);
-    std::vector<int32_t> unknown(cities + 1, 0);
-    bool searches = false;
-    for (size_t land = 0; land < landNode.size(); ++land) {
-        const int c = owner[land];
-        if (!onMain[land] || c <= 0 || cityOf[land]) continue;
-        if (!conn[land]) ++shortOut[c];
-        const int known = Known(static_cast<int>(land), c);
-        if (known >= 0) {
-            distanceOut[c] += known;
-        } else {
-            ++unknown[c];
-            searches = true;
-        }
-    }
-    if (!searches) return;
-    SearchUnknown(
-        unknown, [&](int land, int c) { return owner[land] == c && !cityOf[land] && Known(land, c) < 0; },
-        [&](int land, int32_t d) { distanceOut[owner[land]] += d; });
+    for (size_t land = 0; land < landNode.size(); ++land)
+        if (onMain[land] && owner[land] > 0 && !conn[land]) ++shortOut[owner[land]];
+    CityDistances(distanceOut);
 }
 
 // The areas of several finished repairs (the first the best as a whole),
@@ -2601,8 +2592,12 @@ void Balancer::MoveCutOffAlongAreas() {
             struct {
                 std::vector<int32_t> owner, ownDist, count, connCount;
                 std::vector<uint8_t> conn;
-            } before{owner, ownDist, count, connCount, conn};
-            int64_t shortfallBefore = Shortfall();
+            } before;
+            int64_t shortfallBefore = 0;
+            if (!ends.empty()) {
+                before = {owner, ownDist, count, connCount, conn};
+                shortfallBefore = Shortfall();
+            }
             int failures = 0;
             for (const End& end : ends) {
                 if (failures > kPathFailures) break;
